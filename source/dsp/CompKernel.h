@@ -1,0 +1,49 @@
+#pragma once
+
+namespace sv
+{
+
+/** Everything the kernel needs to know for one block. The caller fills every field
+    once per block; the kernel only reads it. */
+struct KernelParams
+{
+    bool rmsDetect = false;         // detect on the mean square instead of the peak
+    float rmsCoef = 0.0f;           // one-pole coefficient of the mean-square detector
+    float kneeDb = 6.0f;            // knee width
+    float slope = 0.25f;            // 1 / ratio
+    float thresholdDb = -18.0f;
+    bool feedback = false;          // detector sees the previous step's gain
+    float attackCoef = 0.0f;
+    float releaseCoefDeep = 0.0f;   // used from releaseBlendDb of reduction on
+    float releaseCoefShallow = 0.0f;// used at 0 dB of reduction
+    float releaseBlendDb = 6.0f;
+    float outSmoothCoef = 0.0f;     // 0 or less: no output smoothing
+    float coefSmoothCoef = 0.0f;    // glide of the kernel's own ballistic coefficients
+    bool smoothCoefs = true;
+};
+
+/** Converts a time to a one-pole coefficient at the given rate. The time is the time to
+    cover about 90 % of a step, hence the division by 2.3. */
+float timeToCoef (double seconds, double rate) noexcept;
+
+/** Per-sample soft-knee gain computer with program-dependent release.
+    Plain state, reset by its owner; step() allocates nothing and never throws. */
+struct CompKernel
+{
+    float grDb = 0.0f;
+    float grOutDb = 0.0f;
+    double meanSquare = 0.0;
+    float lastGain = 1.0f;
+    float attackCoef = 0.0f;
+    float releaseCoefDeep = 0.0f;
+    float releaseCoefShallow = 0.0f;
+
+    /** Returns the gain change in dB (0 or negative) for the current sample. */
+    float step (float peak, float meanSquareIn, const KernelParams& p) noexcept;
+
+    /** Back to the state of a fresh instance: no reduction, coefficients taken from the
+        next step's parameters without gliding. */
+    void reset() noexcept { *this = CompKernel{}; }
+};
+
+} // namespace sv

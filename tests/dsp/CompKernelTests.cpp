@@ -1,0 +1,126 @@
+#include "dsp/CompKernel.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace
+{
+/** The settings the audio path uses, with instant ballistics so one step shows the
+    gain computer's target. */
+sv::KernelParams instant (float thresholdDb = -18.0f, float kneeDb = 6.0f, float slope = 0.25f)
+{
+    sv::KernelParams p;
+    p.kneeDb = kneeDb;
+    p.slope = slope;
+    p.thresholdDb = thresholdDb;
+    p.attackCoef = p.releaseCoefDeep = p.releaseCoefShallow = 0.0f;
+    p.coefSmoothCoef = 0.0f;
+    return p;
+}
+
+float dbToLinear (float db) { return std::pow (10.0f, db / 20.0f); }
+} // namespace
+
+TEST (CompKernel, GainComputerAroundTheKnee)
+{
+    const struct { const char* what; float levelDb, kneeDb, expected; } cases[] = {
+        { "far above the knee", 0.0f, 6.0f, -13.5f },
+        { "at the threshold", -18.0f, 6.0f, -0.5625f },
+        { "at the knee's lower edge", -21.0f, 6.0f, 0.0f },
+        { "inside the knee, upper half", -16.0f, 6.0f, -(5.0f * 5.0f * 0.75f) / 12.0f },
+        { "at the knee's upper edge", -15.0f, 6.0f, -2.25f },
+        { "hard knee at the threshold", -18.0f, 0.0f, 0.0f },
+        { "hard knee just above", -17.0f, 0.0f, -0.75f },
+        { "peak of 0 reads as -120 dB", -1000.0f, 6.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        sv::CompKernel k;
+        const float peak = c.levelDb < -500.0f ? 0.0f : dbToLinear (c.levelDb);
+        EXPECT_NEAR (k.step (peak, 0.0f, instant (-18.0f, c.kneeDb)), c.expected, 2e-4f) << c.what;
+        EXPECT_NEAR (k.lastGain, dbToLinear (k.grOutDb), 1e-6f) << c.what;
+    }
+}
+
+TEST (CompKernel, FirstStepAfterResetTakesCoefficientsWithoutGliding)
+{
+    auto p = instant();
+    p.attackCoef = 0.9f;
+    p.releaseCoefDeep = 0.8f;
+    p.releaseCoefShallow = 0.7f;
+    p.coefSmoothCoef = 0.99f;
+    sv::CompKernel k;
+    k.step (1.0f, 0.0f, p);
+    EXPECT_FLOAT_EQ (k.attackCoef, 0.9f);
+    EXPECT_FLOAT_EQ (k.releaseCoefDeep, 0.8f);
+    EXPECT_FLOAT_EQ (k.releaseCoefShallow, 0.7f);
+    EXPECT_NEAR (k.grDb, 0.1f * -13.5f, 1e-5f);
+
+    // Later steps glide 1 % of the way toward new parameters.
+    p.attackCoef = 0.5f;
+    k.step (1.0f, 0.0f, p);
+    EXPECT_NEAR (k.attackCoef, 0.9f + 0.01f * (0.5f - 0.9f), 1e-6f);
+
+    k.reset();
+    EXPECT_EQ (k.attackCoef, 0.0f);
+    EXPECT_EQ (k.lastGain, 1.0f);
+}
+
+TEST (CompKernel, ReleaseBlendsBetweenShallowAndDeep)
+{
+    auto p = instant();
+    p.releaseCoefShallow = 0.9f;
+    p.releaseCoefDeep = 0.5f;
+    p.releaseBlendDb = 6.0f;
+    const struct { float fromDb, coef; } cases[] = { { 0.0f, 0.9f }, { -3.0f, 0.7f }, { -6.0f, 0.5f }, { -12.0f, 0.5f } };
+    for (const auto& c : cases)
+    {
+        sv::CompKernel k;
+        k.attackCoef = 0.3f; // not a fresh kernel: keep the stored coefficients
+        k.releaseCoefShallow = 0.9f;
+        k.releaseCoefDeep = 0.5f;
+        k.grDb = c.fromDb;
+        p.coefSmoothCoef = 1.0f; // gliding that does not move
+        const float out = k.step (0.0f, 0.0f, p);
+        EXPECT_NEAR (out, c.coef * c.fromDb, 1e-5f) << c.fromDb;
+    }
+}
+
+TEST (CompKernel, MeanSquareAndFeedbackPaths)
+{
+    auto p = instant();
+    p.rmsDetect = true;
+    p.rmsCoef = 0.0f;
+    sv::CompKernel k;
+    // A mean square of 1 is 0 dB whatever the peak says.
+    EXPECT_NEAR (k.step (0.0f, 1.0f, p), -13.5f, 1e-4f);
+    EXPECT_DOUBLE_EQ (k.meanSquare, 1.0);
+
+    p.rmsCoef = 0.5f;
+    sv::CompKernel averaging;
+    averaging.step (0.0f, 1.0f, p);
+    EXPECT_DOUBLE_EQ (averaging.meanSquare, 0.5);
+
+    auto fb = instant();
+    fb.feedback = true;
+    sv::CompKernel withFeedback;
+    withFeedback.lastGain = 0.5f; // the previous step's gain scales the detector
+    EXPECT_NEAR (withFeedback.step (1.0f, 0.0f, fb), 0.75f * (20.0f * std::log10 (0.5f) + 18.0f) * -1.0f, 1e-3f);
+}
+
+TEST (CompKernel, OutputSmoothing)
+{
+    auto p = instant();
+    p.outSmoothCoef = 0.5f;
+    sv::CompKernel k;
+    EXPECT_NEAR (k.step (1.0f, 0.0f, p), -6.75f, 1e-5f);
+    EXPECT_NEAR (k.grDb, -13.5f, 1e-5f);
+}
+
+TEST (CompKernel, TimeToCoefficient)
+{
+    const double rate = 48000.0;
+    EXPECT_FLOAT_EQ (sv::timeToCoef (0.01, rate), (float) std::exp (-1.0 / (rate * (0.01 / 2.299999952316284))));
+    // Times near zero are limited to 10 microseconds.
+    EXPECT_FLOAT_EQ (sv::timeToCoef (0.0, rate), (float) std::exp (-1.0 / (rate * 0.00001)));
+}
