@@ -1,0 +1,76 @@
+#include "OsRack.h"
+
+#include <cmath>
+
+namespace sv
+{
+
+OsRack::GlobalChoice& OsRack::global() noexcept
+{
+    static GlobalChoice choice;
+    return choice;
+}
+
+void OsRack::prepare (double, int maxBlockSize, int channels)
+{
+    numChannels = channels;
+    for (size_t k = 0; k < oversamplers.size(); ++k)
+    {
+        // The framework's maximum-quality equiripple table: stage 0 with transition
+        // widths 0.05 / 0.06, later stages 0.10 / 0.12, stop-bands 10 dB shallower per stage.
+        auto os = std::make_unique<juce::dsp::Oversampling<float>> (
+            (size_t) channels, k + 1,
+            juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+            true, true);
+        os->initProcessing ((size_t) maxBlockSize);
+        os->reset();
+        oversamplers[k] = std::move (os);
+    }
+    index = 0;
+}
+
+void OsRack::selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept
+{
+    auto& shared = global();
+    if (isGlobal)
+    {
+        if (live != lastLive || ! wasGlobal || render != lastRender)
+        {
+            shared.live = juce::jlimit (0, maxLiveIndex, live);
+            shared.render = juce::jlimit (0, maxRenderIndex, render);
+            ++shared.changeCount;
+        }
+        lastLive = live;
+        lastRender = render;
+        live = shared.live;
+        render = shared.render;
+    }
+    else
+    {
+        lastLive = live;
+        lastRender = render;
+    }
+    wasGlobal = isGlobal;
+
+    live = juce::jlimit (0, maxLiveIndex, live);
+    render = juce::jlimit (0, maxRenderIndex, render);
+    matchIndex (nonRealtime ? render : live);
+}
+
+void OsRack::matchIndex (int chosen) noexcept
+{
+    if (oversamplers[0] == nullptr) // not prepared yet: stay off
+        return;
+    if (chosen != 0 && chosen != index)
+        oversamplers[(size_t) chosen - 1]->reset();
+    index = chosen;
+}
+
+int OsRack::latencySamples() const noexcept
+{
+    if (index == 0)
+        return 0;
+    return (int) std::nearbyint (oversamplers[(size_t) index - 1]->getLatencyInSamples());
+}
+
+} // namespace sv

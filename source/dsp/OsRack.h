@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace sv
+{
+
+/** One ready-made oversampler per factor from 2x to 128x, and the choice of which one
+    runs. Everything is built in prepare(), so switching factors during playback costs
+    a reset, never an allocation. */
+class OsRack
+{
+public:
+    static constexpr int numOversamplers = 7;
+    static constexpr int maxLiveIndex = 4;
+    static constexpr int maxRenderIndex = 7;
+
+    /** The live and render indices shared by every instance in the process. */
+    struct GlobalChoice
+    {
+        std::atomic<int> live { 2 };
+        std::atomic<int> render { 4 };
+        std::atomic<int> changeCount { 0 };
+    };
+
+    static GlobalChoice& global() noexcept;
+
+    void prepare (double sampleRate, int maxBlockSize, int channels);
+
+    /** Picks the active oversampler for this block; audio-thread safe. */
+    void selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept;
+
+    /** Makes this rack run at another rack's index, resetting the oversampler it
+        switches to. */
+    void matchIndex (int otherIndex) noexcept;
+
+    int getIndex() const noexcept { return index; }
+    int getNumChannels() const noexcept { return numChannels; }
+
+    /** Latency of the active oversampler in host samples, rounded half to even. */
+    int latencySamples() const noexcept;
+
+    /** The active oversampler; only valid while getIndex() is not 0. */
+    juce::dsp::Oversampling<float>& active() noexcept { return *oversamplers[(size_t) index - 1]; }
+
+private:
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    int numChannels = 2;
+    int index = 0;
+    int lastLive = -1;
+    int lastRender = -1;
+    bool wasGlobal = false;
+};
+
+} // namespace sv
