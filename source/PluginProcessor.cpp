@@ -1,0 +1,408 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+#include "dsp/OutputGuard.h"
+
+#include <cmath>
+
+namespace
+{
+using Range = juce::NormalisableRange<float>;
+
+/** Geometric mapping for times and frequencies: the middle of the range is the
+    geometric mean of its ends. */
+Range logRange (float start, float end)
+{
+    return { start, end,
+             [] (float s, float e, float p) { return s * std::pow (e / s, p); },
+             [] (float s, float e, float v) { return std::log (v / s) / std::log (e / s); },
+             [] (float s, float e, float v) { return v < s ? s : std::min (v, e); } };
+}
+
+std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* id, const char* name, Range range,
+                                                       float defaultValue, const char* unit)
+{
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue,
+                                                        juce::AudioParameterFloatAttributes().withLabel (unit));
+}
+
+std::unique_ptr<juce::AudioParameterChoice> choiceParam (const char* id, const char* name,
+                                                         juce::StringArray choices, int defaultIndex)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, choices, defaultIndex);
+}
+
+std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char* name)
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, false);
+}
+
+constexpr float ratioTable[] = { 1.5f, 2.0f, 4.0f, 8.0f, 10.0f };
+
+int toIndex (const std::atomic<float>* raw) noexcept { return (int) raw->load (std::memory_order_relaxed); }
+float value (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
+float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
+
+/** A stored value that is not a finite number would reach the audio thread unclamped
+    (range clamping lets NaN through), so it is dropped and the parameter falls back
+    to its default like a missing value. */
+void dropNonFiniteValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        const auto v = child.getProperty ("value");
+        if (! v.isVoid() && ! std::isfinite ((double) v))
+            child.removeProperty ("value", nullptr);
+    }
+}
+} // namespace
+
+VcaProcessor::VcaProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMS", makeLayout()),
+      raw (lookUpRawParams())
+{
+    // Room for two channels from the start, so a block that arrives before any
+    // preparation never indexes an empty ring.
+    dryDelay.assign (2 * dryDelaySize, 0.0f);
+}
+
+VcaProcessor::~VcaProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout VcaProcessor::makeLayout()
+{
+    const Range gainRange { -24.0f, 24.0f, 0.1f };
+    return {
+        floatParam ("inputGain", "Input Gain", gainRange, 0.0f, "dB"),
+        floatParam ("outputGain", "Output Gain", gainRange, 0.0f, "dB"),
+        floatParam ("threshold", "Threshold", { -48.0f, 0.0f, 0.1f }, -18.0f, "dB"),
+        floatParam ("attack", "Attack", logRange (0.1f, 100.0f), 5.0f, "ms"),
+        floatParam ("release", "Release", logRange (50.0f, 2000.0f), 200.0f, "ms"),
+        boolParam ("releaseAuto", "Release Auto"),
+        floatParam ("scHpFreq", "SC HP Filter", logRange (20.0f, 500.0f), 20.0f, "Hz"),
+        choiceParam ("ratio", "Ratio", { "1.5", "2", "4", "8", "10" }, 2),
+        floatParam ("mixWetDry", "Mix", { 0.0f, 1.0f, 0.001f }, 1.0f, ""),
+        choiceParam ("osLive", "Oversampling (Live)", { "Off", "2x", "4x", "8x", "16x" }, 2),
+        choiceParam ("osRender", "Oversampling (Render)", { "Off", "2x", "4x", "8x", "16x", "32x", "64x", "128x" }, 4),
+        boolParam ("osGlobal", "Oversampling Global"),
+        choiceParam ("vuRef", "0 VU Ref", { "-18 dBFS", "-21 dBFS", "-24 dBFS", "-27 dBFS", "-30 dBFS" }, 0),
+        choiceParam ("assistDepth", "ASSIST Depth", { "Mild", "Moderate", "Aggressive" }, 1),
+    };
+}
+
+VcaProcessor::RawParams VcaProcessor::lookUpRawParams()
+{
+    auto get = [this] (const char* id) { return apvts.getRawParameterValue (id); };
+    return { get ("inputGain"), get ("outputGain"), get ("threshold"), get ("attack"),
+             get ("release"), get ("releaseAuto"), get ("scHpFreq"), get ("ratio"),
+             get ("mixWetDry"), get ("osLive"), get ("osRender"), get ("osGlobal") };
+}
+
+bool VcaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    return in == layouts.getMainOutputChannelSet()
+        && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+}
+
+juce::AudioProcessorEditor* VcaProcessor::createEditor()
+{
+    return new WebUiEditor (*this);
+}
+
+//==============================================================================
+void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VcaProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    {
+        auto tree = juce::ValueTree::fromXml (*xml);
+        if (! tree.isValid())
+            return;
+        dropNonFiniteValues (tree);
+        apvts.replaceState (tree);
+    }
+}
+
+//==============================================================================
+void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    publishedSampleRate = newSampleRate;
+
+    const int block = std::max (maximumBlockSize, 16);
+    const int inCh = getTotalNumInputChannels();
+    preparedBlock = block;
+
+    audioRack.prepare (newSampleRate, block, std::max (inCh, 1));
+    detectorRack.prepare (newSampleRate, block, std::max (inCh, 2));
+    selectOversampling();
+    latencyOsIndex = audioRack.getIndex();
+    setLatencySamples (audioRack.latencySamples());
+
+    kernel.reset();
+    scHpf.prepare (newSampleRate, std::max (inCh, 2));
+
+    const double dcCoef = std::exp (-10.0 * juce::MathConstants<double>::pi / (newSampleRate * (1 << audioRack.getIndex())));
+    for (auto& dc : dcBlock)
+        dc = { dcCoef, 0.0 };
+
+    const int rampLength = (int) std::floor (newSampleRate * 0.02);
+    for (auto* ramp : { &inGainSmoothed, &outGainSmoothed, &mixSmoothed })
+        ramp->setRampLength (rampLength);
+    inGainSmoothed.setCurrentAndTarget (std::pow (10.0f, value (raw.inputGain) / 20.0f));
+    outGainSmoothed.setCurrentAndTarget (std::pow (10.0f, value (raw.outputGain) / 20.0f));
+    mixSmoothed.setCurrentAndTarget (value (raw.mixWetDry));
+
+    if (scBuffer.getNumChannels() != std::max (inCh, 2) || scBuffer.getNumSamples() != block)
+        scBuffer.setSize (std::max (inCh, 2), block);
+    if (dryBuffer.getNumChannels() != std::max (inCh, 1) || dryBuffer.getNumSamples() != block)
+        dryBuffer.setSize (std::max (inCh, 1), block);
+
+    dryDelay.assign ((size_t) std::max (inCh, 2) * dryDelaySize, 0.0f);
+    dryDelayPos = 0;
+
+    // Same size keeps the storage, so an analysis reading it meanwhile never sees freed memory.
+    captureArmed.store (false, std::memory_order_release);
+    captureRate = newSampleRate;
+    const auto captureSize = (size_t) std::max ((int) (newSampleRate * 14.0), 1);
+    captureMono.assign (captureSize, 0.0f);
+    captureMeanSquare.assign (captureSize, 0.0f);
+    captureWritePos = 0;
+    capturePeak = 0.0f;
+
+    inMeanSquare = outMeanSquare = 0.0;
+    meterGrDb = 0.0f;
+    grBallisticDb = 0.0f;
+    grHoldSec = 0.0;
+}
+
+void VcaProcessor::selectOversampling() noexcept
+{
+    const int live = toIndex (raw.osLive), render = toIndex (raw.osRender);
+    const bool global = value (raw.osGlobal) >= 0.5f, offline = isNonRealtime();
+    audioRack.selectIndex (live, render, global, offline);
+    detectorRack.selectIndex (live, render, global, offline);
+
+    // Another instance may publish between the two selections; the two paths must run
+    // at the same rate, so the detector follows the audio rack.
+    detectorRack.matchIndex (audioRack.getIndex());
+}
+
+//==============================================================================
+// Audio thread: allocates nothing (but for the guard's re-prepare), locks nothing.
+void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const sv::OutputGuard::Scope guard (guardTrips, buffer, [this] {
+        prepareToPlay (sampleRate, std::max (preparedBlock, 16));
+        reset();
+    });
+
+    const int n = buffer.getNumSamples();
+    if (buffer.getNumChannels() == 0 || n == 0)
+        return;
+
+    // Hosts may exceed the prepared maximum; slices keep the oversamplers within their size.
+    const int slice = preparedBlock > 0 ? preparedBlock : n;
+    for (int start = 0; start < n; start += slice)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                       start, std::min (slice, n - start));
+        processSlice (part);
+    }
+}
+
+void VcaProcessor::captureInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int c = buffer.getNumChannels(), n = buffer.getNumSamples();
+    if (c < 1 || ! captureArmed.load (std::memory_order_relaxed))
+        return;
+
+    int pos = captureWritePos.load (std::memory_order_relaxed);
+    float peak = capturePeak.load (std::memory_order_relaxed);
+    const int size = (int) captureMono.size();
+    if (n < 1 || pos >= size)
+        return;
+
+    const float* x0 = buffer.getReadPointer (0);
+    const float* x1 = c != 1 ? buffer.getReadPointer (1) : nullptr;
+    const float w = 1.0f / (float) std::min (c, 2);
+    const int count = std::min (n, size - pos);
+    for (int i = 0; i < count; ++i)
+    {
+        float s = x0[i], q = x0[i] * x0[i];
+        peak = std::max (peak, std::abs (x0[i]));
+        if (x1 != nullptr)
+        {
+            s += x1[i];
+            q += x1[i] * x1[i];
+            peak = std::max (peak, std::abs (x1[i]));
+        }
+        captureMono[(size_t) (pos + i)] = w * s;
+        captureMeanSquare[(size_t) (pos + i)] = w * q;
+    }
+    capturePeak.store (peak, std::memory_order_relaxed);
+    captureWritePos.store (pos + count, std::memory_order_release);
+}
+
+void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int ch = buffer.getNumChannels(), n = buffer.getNumSamples();
+    const int cu = std::min ({ ch, 2, audioRack.getNumChannels() });
+
+    if (scBuffer.getNumSamples() < n || dryBuffer.getNumChannels() < cu)
+    {
+        scBuffer.setSize (2, n, false, false, true);
+        dryBuffer.setSize (cu, n, false, false, true);
+    }
+
+    selectOversampling();
+    const int osIndex = audioRack.getIndex();
+    if (osIndex != latencyOsIndex)
+    {
+        latencyOsIndex = osIndex;
+        setLatencySamples (audioRack.latencySamples());
+    }
+
+    const double osRate = sampleRate * (1 << osIndex);
+    const bool autoRelease = value (raw.releaseAuto) >= 0.5f;
+    auto& kp = kernelParams;
+    kp.rmsDetect = false;
+    kp.rmsCoef = 0.0f;
+    kp.kneeDb = 6.0f;
+    kp.slope = 1.0f / ratioTable[juce::jlimit (0, 4, toIndex (raw.ratio))];
+    kp.thresholdDb = value (raw.threshold);
+    kp.feedback = false;
+    kp.attackCoef = sv::timeToCoef (value (raw.attack) * 0.001, osRate);
+    kp.releaseCoefDeep = sv::timeToCoef (autoRelease ? 0.25 * 0.6 : value (raw.release) * 0.001, osRate);
+    kp.releaseCoefShallow = sv::timeToCoef (autoRelease ? 3.0 * 0.6 : value (raw.release) * 0.001, osRate);
+    kp.releaseBlendDb = 6.0f;
+    kp.outSmoothCoef = 0.0f;
+    kp.coefSmoothCoef = (float) std::exp (-1.0 / (osRate * 0.05));
+    kp.smoothCoefs = true;
+
+    const double dcCoef = std::exp (-10.0 * juce::MathConstants<double>::pi / osRate);
+    for (auto& dc : dcBlock)
+        dc.coef = dcCoef;
+    const float meterCoef = (float) std::exp (-1.0 / (sampleRate * 0.065));
+
+    inGainSmoothed.setTarget (dbToGain (value (raw.inputGain)));
+    outGainSmoothed.setTarget (dbToGain (value (raw.outputGain)));
+    mixSmoothed.setTarget (value (raw.mixWetDry));
+
+    captureInput (buffer);
+
+    float* const* io = buffer.getArrayOfWritePointers();
+    auto applyGainAndMeter = [&] (sv::LinearRamp& ramp, double& meanSquare) {
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = ramp.next();
+            float s = 0.0f;
+            for (int c = 0; c < cu; ++c)
+            {
+                const float y = io[c][i] * g;
+                io[c][i] = y;
+                s += y * y;
+            }
+            meanSquare = meterCoef * meanSquare + (double) ((1.0f - meterCoef) * s / (float) cu);
+        }
+    };
+
+    applyGainAndMeter (inGainSmoothed, inMeanSquare);
+
+    for (int c = 0; c < cu; ++c)
+        dryBuffer.copyFrom (c, 0, buffer, c, 0, n);
+    scBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+    scBuffer.copyFrom (1, 0, buffer, std::min (cu - 1, 1), 0, n);
+
+    scHpf.setCutoff (value (raw.scHpFreq));
+    scHpf.process (scBuffer, n);
+
+    juce::dsp::AudioBlock<float> hostBlock (io, (size_t) cu, (size_t) n);
+    juce::dsp::AudioBlock<float> scBlock (scBuffer.getArrayOfWritePointers(), 2, (size_t) n);
+    auto audioPath = osIndex != 0 ? audioRack.active().processSamplesUp (hostBlock) : hostBlock;
+    auto detectorPath = osIndex != 0 ? detectorRack.active().processSamplesUp (scBlock) : scBlock;
+
+    const int total = n << osIndex;
+    const float* d0 = detectorPath.getChannelPointer (0);
+    const float* d1 = detectorPath.getChannelPointer (1);
+    float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
+    const bool mono = ch == 1;
+    float blockMin = 0.0f;
+
+    for (int k = 0; k < total; ++k)
+    {
+        float peak, meanSquare;
+        if (mono)
+        {
+            peak = std::abs (d0[k]);
+            meanSquare = d0[k] * d0[k];
+        }
+        else
+        {
+            peak = std::max (std::abs (d0[k]), std::abs (d1[k]));
+            meanSquare = (d0[k] * d0[k] + d1[k] * d1[k]) / (float) cu;
+        }
+
+        const float grDb = kernel.step (peak, meanSquare, kp);
+        blockMin = std::min (blockMin, grDb);
+        const float g = dbToGain (grDb);
+
+        for (int c = 0; c < cu; ++c)
+        {
+            const float y = g * a[c][k];
+            const float s = std::tanh (0.55f * (y + 0.012f * y * y)) * 1.8181817f;
+            auto& dc = dcBlock[c];
+            dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
+            a[c][k] = s - (float) dc.state;
+        }
+    }
+
+    if (osIndex != 0)
+        audioRack.active().processSamplesDown (hostBlock);
+
+    const double dt = n / sampleRate;
+    if (blockMin <= grBallisticDb)
+    {
+        grBallisticDb = blockMin;
+        grHoldSec = 0.5;
+    }
+    else if (grHoldSec > 0.0)
+        grHoldSec -= dt;
+    else
+        grBallisticDb += (float) ((blockMin - grBallisticDb) * (1.0 - std::exp (-2.0 * dt)));
+
+    const int dryLag = osIndex == 0 ? 0 : juce::jlimit (0, dryDelaySize - 1, audioRack.latencySamples());
+    for (int i = 0; i < n; ++i)
+    {
+        const float w = mixSmoothed.next();
+        for (int c = 0; c < cu; ++c)
+        {
+            float* ring = dryDelay.data() + dryDelaySize * c;
+            ring[dryDelayPos] = dryBuffer.getSample (c, i);
+            const float dry = ring[(dryDelayPos - dryLag + dryDelaySize) % dryDelaySize];
+            io[c][i] = dry * (1.0f - w) + w * io[c][i];
+        }
+        dryDelayPos = (dryDelayPos + 1) % dryDelaySize;
+    }
+
+    applyGainAndMeter (outGainSmoothed, outMeanSquare);
+
+    meterGrDb = grBallisticDb;
+    meterInDb = 10.0f * std::log10 (std::max ((float) inMeanSquare, 1e-12f));
+    meterOutDb = 10.0f * std::log10 (std::max ((float) outMeanSquare, 1e-12f));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VcaProcessor();
+}

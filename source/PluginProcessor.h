@@ -1,0 +1,111 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/CompKernel.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/OsRack.h"
+#include "dsp/ScHpf.h"
+
+#include <atomic>
+#include <vector>
+
+/** The compressor's audio processor: parameters, state, the signal path and the
+    meters and assist recording that the editor reads. */
+class VcaProcessor : public juce::AudioProcessor
+{
+public:
+    VcaProcessor();
+    ~VcaProcessor() override;
+
+    const juce::String getName() const override { return "Kelvane"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout();
+
+    juce::AudioProcessorValueTreeState apvts;
+    bool showTooltips = false;
+
+    // Assist recording: filled on the audio thread, read by the editor's timer.
+    std::vector<float> captureMono, captureMeanSquare;
+    std::atomic<int> captureWritePos { 0 };
+    std::atomic<float> capturePeak { 0.0f };
+    std::atomic<bool> captureArmed { false };
+    double captureRate = 48000.0;
+    double assistListenSec = 10.0, assistDeadlineSec = 12.0, assistStartMs = 0.0;
+    int assistState = 0;
+
+    std::atomic<float> meterGrDb { 0.0f };
+    std::atomic<float> meterInDb { -60.0f };
+    std::atomic<float> meterOutDb { -60.0f };
+    std::atomic<double> publishedSampleRate { 48000.0 };
+    std::atomic<int> guardTrips { 0 };
+
+    int getPreparedBlockSize() const noexcept { return preparedBlock; }
+
+private:
+    struct RawParams
+    {
+        std::atomic<float>* inputGain;
+        std::atomic<float>* outputGain;
+        std::atomic<float>* threshold;
+        std::atomic<float>* attack;
+        std::atomic<float>* release;
+        std::atomic<float>* releaseAuto;
+        std::atomic<float>* scHpFreq;
+        std::atomic<float>* ratio;
+        std::atomic<float>* mixWetDry;
+        std::atomic<float>* osLive;
+        std::atomic<float>* osRender;
+        std::atomic<float>* osGlobal;
+    };
+    RawParams raw;
+
+    struct DcBlocker
+    {
+        double coef = 0.9993;
+        double state = 0.0;
+    };
+
+    sv::CompKernel kernel;
+    sv::KernelParams kernelParams;
+    sv::ScHpf scHpf;
+    DcBlocker dcBlock[2];
+    float grBallisticDb = 0.0f;
+    double grHoldSec = 0.0;
+    sv::OsRack audioRack, detectorRack;
+    int latencyOsIndex = -1;
+    sv::LinearRamp inGainSmoothed, outGainSmoothed, mixSmoothed;
+    juce::AudioBuffer<float> scBuffer, dryBuffer;
+    std::vector<float> dryDelay;
+    int dryDelayPos = 0;
+    double inMeanSquare = 0.0, outMeanSquare = 0.0;
+    double sampleRate = 48000.0;
+    int preparedBlock = 0;
+
+    static constexpr int dryDelaySize = 256;
+
+    RawParams lookUpRawParams();
+    void selectOversampling() noexcept;
+    void processSlice (juce::AudioBuffer<float>& buffer) noexcept;
+    void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)
+};

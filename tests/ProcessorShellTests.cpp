@@ -1,0 +1,81 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+TEST (ProcessorShell, IdentityAndFixedAnswers)
+{
+    VcaProcessor p;
+    EXPECT_EQ (p.getName(), "Kelvane");
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    p.setCurrentProgram (5);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+}
+
+TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereo)
+{
+    using Set = juce::AudioChannelSet;
+    const struct { Set in, out; bool accepted; } cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::disabled(), false },
+        { Set::createLCR(), Set::createLCR(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+    VcaProcessor p;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (ProcessorShell, MetersBeforePreparation)
+{
+    VcaProcessor p;
+    EXPECT_EQ (p.meterGrDb.load(), 0.0f);
+    EXPECT_EQ (p.meterInDb.load(), -60.0f);
+    EXPECT_EQ (p.meterOutDb.load(), -60.0f);
+    EXPECT_EQ (p.publishedSampleRate.load(), 48000.0);
+}
+
+TEST (ProcessorShell, PreparationSizesEverything)
+{
+    VcaProcessor p;
+    p.prepareToPlay (44100.0, 1);
+    EXPECT_EQ (p.getPreparedBlockSize(), 16);
+    EXPECT_EQ (p.publishedSampleRate.load(), 44100.0);
+    EXPECT_EQ (p.captureMono.size(), (size_t) (44100 * 14));
+    EXPECT_EQ (p.captureMeanSquare.size(), p.captureMono.size());
+    EXPECT_FALSE (p.captureArmed.load());
+
+    // Re-preparing at the same rate keeps the recording's storage.
+    const float* storage = p.captureMono.data();
+    p.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (p.captureMono.data(), storage);
+    EXPECT_EQ (p.getPreparedBlockSize(), 512);
+}
+
+TEST (ProcessorShell, CreatesItsFixedSizeEditor)
+{
+    VcaProcessor p;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1024);
+    EXPECT_EQ (editor->getHeight(), 512);
+}
