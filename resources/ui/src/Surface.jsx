@@ -211,7 +211,11 @@ export class Surface extends Component {
       return;
     }
     if (key === s.tipKey) return;
-    const place = tipPlacement(control.getBoundingClientRect(), this.rootRef.getBoundingClientRect());
+    // The tip is positioned inside the root's border, so measure from there.
+    const root = this.rootRef;
+    const outer = root.getBoundingClientRect();
+    const inner = { left: outer.left + root.clientLeft, top: outer.top + root.clientTop, width: root.clientWidth };
+    const place = tipPlacement(control.getBoundingClientRect(), inner);
     this.setState({ tipKey: key, ...place });
   };
 

@@ -27,3 +27,17 @@ export async function doubleClickKnob(page, bind) {
 export const menu = (page, bind) => page.locator(`.menu[data-bind="${bind}"]`);
 export const menuHead = (page, bind) => menu(page, bind).locator('.menu-head');
 export const menuList = (page, bind) => menu(page, bind).locator('.menu-list');
+
+// Needle angles of the IN, GR and OUT faces, in degrees.
+export const needleAngles = (page) =>
+  page.locator('.vu-needle').evaluateAll((els) => els.map((e) => parseFloat(e.getAttribute('transform').slice('rotate('.length))));
+
+// Opacity of the assist halo on each of INPUT GAIN, THRESH and OUTPUT GAIN.
+export const haloOpacities = (page) =>
+  page.locator('svg[data-bind] g[opacity]').evaluateAll((els) => els.map((e) => Number(e.getAttribute('opacity'))));
+
+export const assistLabel = (page) => page.locator('.assist-label').textContent();
+
+export async function pressKnob(page, bind) {
+  await dragKnob(page, bind, []);
+}
