@@ -22,7 +22,7 @@ import { AssistPanel } from './components/AssistPanel.jsx';
 import { GuidanceRow } from './components/GuidanceRow.jsx';
 import { Tooltip } from './components/Tooltip.jsx';
 
-export const INITIAL_STATE = {
+const INITIAL_STATE = {
   inputGain: 0,
   outputGain: 0,
   threshold: -18,

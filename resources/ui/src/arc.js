@@ -1,7 +1,7 @@
 // The 33-segment value arc drawn around every knob.
 import { clamp } from './numbers.js';
 
-export const SEGMENTS = 33;
+const SEGMENTS = 33;
 const STEP = 270 / (SEGMENTS - 1);
 const EPS = 0.62 * STEP;
 const UNLIT = '#4F4F4F';

@@ -6,7 +6,7 @@ import { ratioValue } from './meters.js';
 
 export const LIVE_TIMEOUT_MS = 20000;
 export const DEMO_TIMEOUT_MS = 3200;
-export const GLIDE_MS = 500;
+const GLIDE_MS = 500;
 const FLASH_MS = 450;
 export const ASSISTED = [['inputGain', 'input.gain'], ['threshold', 'comp.threshold'], ['outputGain', 'output.gain']];
 

@@ -2,10 +2,10 @@
 // drag moves them and what their centre readout shows.
 import { MINUS, clamp, round2 } from './numbers.js';
 
-export const DRAG_TRAVEL_PX = 160;
-export const DETENT = 0.6;
-export const RELEASE_AUTO_POS = 0.985;
-export const RELEASE_AUTO_MS = 2000;
+const DRAG_TRAVEL_PX = 160;
+const DETENT = 0.6;
+const RELEASE_AUTO_POS = 0.985;
+const RELEASE_AUTO_MS = 2000;
 
 const gainKnob = { size: 128, scale: 'linear', arc: 'bipolar', min: -24, max: 24, def: 0, assisted: true };
 

@@ -101,6 +101,20 @@ describe('ASSIST', () => {
     await page.close();
   });
 
+  test('cancelling during the glide puts the knobs back and reports only the cancel', async () => {
+    const { page, reports } = await clockedSurface();
+    await assistButton(page).click();
+    await page.clock.runFor(3200 + 250);
+    assert.notEqual(await readoutOf(page, 'output.gain').textContent(), '0');
+    await assistButton(page).click();
+    await page.clock.runFor(1000);
+    assert.equal(await assistLabel(page), 'ASSIST');
+    assert.deepEqual(await Promise.all(['input.gain', 'comp.threshold', 'output.gain'].map((b) => readoutOf(page, b).textContent())),
+      ['0', '-18', '0']);
+    assert.deepEqual(await reports.take(), [['assist.run', 1], ['assist.cancel', 1]]);
+    await page.close();
+  });
+
   test('touching ATTACK keeps the result fresh; touching INPUT GAIN hands it back', async () => {
     const { page, reports } = await clockedSurface();
     await runDemoAssist(page, reports);
@@ -147,6 +161,15 @@ describe('meters', () => {
     const [, grFromPositive] = await needleAngles(page);
     assert.equal(grFromPositive, grFromNegative);
     assert.equal(grFromNegative, 8.94); // 4.5 dB on the GR scale
+    await page.close();
+  });
+
+  test('each face has gradient ids of its own', async () => {
+    const { page } = await clockedSurface();
+    const ids = await page.locator('.vu linearGradient').evaluateAll((els) => els.map((e) => e.id));
+    assert.equal(ids.length, 6);
+    assert.equal(new Set(ids).size, 6);
+    assert.ok(ids.every((id) => /^vf[0-9a-z]{6}(bezel|glass)$/.test(id)), ids.join());
     await page.close();
   });
 
