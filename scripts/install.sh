@@ -21,4 +21,4 @@ mkdir -p "$demo"
 build/tools/kelvane-demo-clip "$demo/groove.wav" 8
 echo "Demo: $demo/groove.wav -> $demo/groove-kelvane.wav"
 ~/.local/bin/kelvane-render "$demo/groove.wav" "$demo/groove-kelvane.wav" \
-    --set threshold=-24 --set ratio=4 --set attack=10 --set releaseAuto=on --set outputGain=3
+    --set threshold=-20 --set ratio=4 --set attack=10 --set releaseAuto=on --set outputGain=5
