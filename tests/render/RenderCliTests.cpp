@@ -1,6 +1,9 @@
 #include "ProcessorFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -88,15 +91,13 @@ struct RenderCli : ::testing::Test
 
     juce::File file (const char* name) const { return folder.getChildFile (name); }
 
+    /** Every name in the folder, hidden ones included. */
     juce::StringArray filesInFolder() const
     {
         juce::StringArray names;
-        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*",
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
                                                     juce::File::FollowSymlinks::no))
             names.add (f.getFileName());
-        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, ".*",
-                                                    juce::File::FollowSymlinks::no))
-            names.addIfNotAlreadyThere (f.getFileName());
         names.sort (false);
         return names;
     }
@@ -264,4 +265,39 @@ TEST_F (RenderCli, ReadsFlacAndAiffAndWritesTheRequestedDepth)
         EXPECT_EQ (rendered.getNumChannels(), 1);
         EXPECT_EQ (rendered.getNumSamples(), input.getNumSamples());
     }
+}
+
+TEST_F (RenderCli, AnInterruptedRenderLeavesNoFileBehind)
+{
+    writeWav (file ("long.wav"), test::makeSine (1, 48000 * 30, 48000.0, 440.0, 0.5f), 48000.0, 16);
+    const auto before = filesInFolder();
+    const auto in = file ("long.wav").getFullPathName().toStdString();
+    const auto out = file ("out.wav").getFullPathName().toStdString();
+
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int quiet = open ("/dev/null", O_WRONLY);
+        dup2 (quiet, STDOUT_FILENO);
+        dup2 (quiet, STDERR_FILENO);
+        execl (KELVANE_RENDER_PATH, "kelvane-render", in.c_str(), out.c_str(), "--set", "osRender=128x", nullptr);
+        _exit (127);
+    }
+    ASSERT_GT (pid, 0);
+
+    // Interrupt as soon as the partial output exists.
+    int status = 0;
+    bool finished = false;
+    while (filesInFolder() == before && ! finished)
+    {
+        finished = waitpid (pid, &status, WNOHANG) == pid;
+        juce::Thread::sleep (2);
+    }
+    ASSERT_FALSE (finished) << "the render ended before it could be interrupted";
+    kill (pid, SIGINT);
+    ASSERT_EQ (waitpid (pid, &status, 0), pid);
+
+    EXPECT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 128 + SIGINT);
+    EXPECT_EQ (filesInFolder(), before);
 }
