@@ -12,7 +12,7 @@ rm -rf ~/.vst3/Kelvane.vst3 ~/.lv2/Kelvane.lv2
 cp -R "$artefacts/VST3/Kelvane.vst3" ~/.vst3/
 cp -R "$artefacts/LV2/Kelvane.lv2" ~/.lv2/
 cp "$artefacts/Standalone/Kelvane" ~/.local/bin/Kelvane
-cp build/tools/kelvane-render ~/.local/bin/kelvane-render
+install -m 755 build/tools/kelvane-render ~/.local/bin/kelvane-render  # replaces a copy that is running
 echo "Installed: ~/.vst3/Kelvane.vst3, ~/.lv2/Kelvane.lv2, ~/.local/bin/Kelvane, ~/.local/bin/kelvane-render"
 
 # The demo: a groove the project synthesises itself, bounced through Kelvane.
