@@ -189,8 +189,12 @@ float WebUiEditor::rawValue (const juce::String& id) const
 
 void WebUiEditor::setFloatParam (const juce::String& id, float value)
 {
+    // Unreadable numbers count as 0; the range's own mapping may not be defined outside it.
     if (auto* param = processorRef.apvts.getParameter (id))
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    {
+        const auto plain = param->getNormalisableRange().getRange().clipValue (std::isfinite (value) ? value : 0.0f);
+        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (plain)));
+    }
 }
 
 void WebUiEditor::setBoolParam (const juce::String& id, bool value)
