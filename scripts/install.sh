@@ -14,4 +14,12 @@ cp -R "$artefacts/LV2/Kelvane.lv2" ~/.lv2/
 cp "$artefacts/Standalone/Kelvane" ~/.local/bin/Kelvane
 # The editor's web view runs in this helper, found beside the binary that loads it.
 cp "$artefacts/Standalone/kelvane-webview" ~/.local/bin/kelvane-webview
-echo "Installed: ~/.vst3/Kelvane.vst3, ~/.lv2/Kelvane.lv2, ~/.local/bin/Kelvane"
+# The user manual, printed from docs/ into the folder where the editor's "?" button looks.
+manual_dir="${XDG_CONFIG_HOME:-$HOME/.config}/Application Support/SOLVARIN/Documentation"
+mkdir -p "$manual_dir" build/docs
+chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --no-pdf-header-footer \
+    --print-to-pdf="build/docs/Kelvane User Manual.pdf" "file://$PWD/docs/manual.html" 2> /dev/null
+cp "build/docs/Kelvane User Manual.pdf" "$manual_dir/"
+
+echo "Installed: ~/.vst3/Kelvane.vst3, ~/.lv2/Kelvane.lv2, ~/.local/bin/Kelvane, $manual_dir/Kelvane User Manual.pdf"
