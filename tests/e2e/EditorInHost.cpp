@@ -277,7 +277,8 @@ std::unique_ptr<AudioPluginInstance> load (const String& format, const String& p
     return instance;
 }
 
-void drag (Point<int> from, int upPixels)
+/** Drags up from a point with real mouse input while the host runs its message loop. */
+void drag (Host& host, Point<int> from, int upPixels)
 {
     StringArray command { "xdotool", "mousemove", String (from.x), String (from.y), "mousedown", "1" };
     for (int moved = 4; moved <= upPixels; moved += 4)
@@ -287,7 +288,7 @@ void drag (Point<int> from, int upPixels)
     ChildProcess xdotool;
     xdotool.start (command);
     while (xdotool.isRunning())
-        MessageManager::getInstance()->runDispatchLoopUntil (10);
+        host.runWithoutAudio (10);
 }
 } // namespace
 
@@ -331,7 +332,7 @@ int main (int argc, char** argv)
 
     // A knob drag with real mouse input must reach the host's own parameter.
     const auto before = inputGain->getValue();
-    drag (host.editorOnScreen().getPosition() + inputGainKnob, 40);
+    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, 40);
     host.runWithoutAudio (500);
     std::cout << "     host value after the drag, with no audio block run yet: " << inputGain->getCurrentValueAsText()
               << (inputGain->getValue() != before ? " (changed)" : " (unchanged)") << std::endl;
