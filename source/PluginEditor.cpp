@@ -64,7 +64,7 @@ WebUiEditor::WebUiEditor (VcaProcessor& p)
 }
 
 WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView)
-    : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions()))
+    : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts)
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
@@ -273,7 +273,7 @@ void WebUiEditor::openManual()
     sv::ManualOpener::forThisSystem().open();
 }
 
-// Until the assist and link code is merged in: the minimal forms of these commands.
+// Until the assist code is merged in: the minimal forms of these commands.
 void WebUiEditor::startAssist() {}
 
 void WebUiEditor::cancelAssist()
@@ -284,11 +284,18 @@ void WebUiEditor::cancelAssist()
 
 void WebUiEditor::pollAssist() {}
 
-void WebUiEditor::adoptGlobalOs (bool) {}
+void WebUiEditor::adoptGlobalOs (bool force)
+{
+    if (osChoices.adopt (force) && browser->isVisible())
+        syncUiFromParams();
+}
 
-int WebUiEditor::osTokenToIndex (const juce::String&) { return 0; }
+int WebUiEditor::osTokenToIndex (const juce::String& token)
+{
+    return sv::OsChoiceSync::tokenToIndex (token);
+}
 
 void WebUiEditor::pickOversampling (bool live, const juce::String& token)
 {
-    setChoiceParam (live ? "osLive" : "osRender", osTokenToIndex (token));
+    osChoices.pick (live ? sv::OsChoiceSync::Slot::live : sv::OsChoiceSync::Slot::render, token);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,7 +78,7 @@ private:
     std::unique_ptr<sv::WebView> browser;
     int tickCount = 0;
     bool pageRequested = false;
-    int osGenSeen = -1;
+    sv::OsChoiceSync osChoices; // holds the link generation this editor last adopted
     int pageTicks = 0;
 
     sv::WebView::Options makeOptions();

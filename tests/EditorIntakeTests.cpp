@@ -1,4 +1,6 @@
 #include "EditorFixture.h"
+#include "dsp/OsRack.h"
+#include "link/OsGlobalLink.h"
 
 namespace
 {
@@ -56,7 +58,10 @@ TEST_F (EditorIntake, EachBindKeyDrivesItsParameterWithItsConversion)
         { "depth empty is moderate", { { "assist.intensity", "MILD" }, { "assist.intensity", "" } }, { { "assistDepth", 1.0f } } },
         { "vu ref -24", { { "vu.ref", -24 } }, { { "vuRef", 2.0f } } },
         { "vu ref -20 is no choice", { { "vu.ref", -27 }, { "vu.ref", -20 } }, { { "vuRef", 3.0f } } },
-        { "global off", { { "os.global", true }, { "os.global", false } }, { { "osGlobal", 0.0f } } },
+        { "global off", { { "os.global", false } }, {} },
+        { "live token, global off", { { "os.live", "8×" } }, { { "osLive", 3.0f } } },
+        { "render token, global off", { { "os.render", "32x" } }, { { "osRender", 5.0f } } },
+        { "live token beyond the choices", { { "os.live", "64x" } }, {} },
         { "missing value is 0 dB", { { "input.gain", 6 }, { "input.gain", {} } }, { { "inputGain", 0.0f } } },
         { "non-numeric value is 0", { { "comp.attack", "fast" } }, { { "attack", 0.1f } } },
         { "wrong letter case", { { "Input.Gain", 6 } }, {} },
@@ -99,6 +104,41 @@ TEST_F (EditorIntake, ReleaseAndAutoReachTheHostInOrderWithoutGestures)
     EXPECT_EQ (ear.changes[2].first, "inputGain");
     EXPECT_EQ (ear.changes[3].first, "inputGain");
     EXPECT_EQ (ear.gestures, 0);
+}
+
+TEST_F (EditorIntake, WithGlobalOffAPickPublishesNothing)
+{
+    const auto generation = sv::OsGlobalLink::instance().generation.load();
+    send ("os.live", "16×");
+    send ("os.render", "2×");
+    EXPECT_EQ (sv::OsGlobalLink::instance().generation.load(), generation);
+    EXPECT_EQ (raw ("osLive"), 4.0f);
+    EXPECT_EQ (raw ("osRender"), 1.0f);
+}
+
+TEST_F (EditorIntake, SwitchingGlobalOnAdoptsTheSharedChoiceAndRefreshesThePage)
+{
+    auto& shared = sv::OsRack::global();
+    shared.live = 3;
+    shared.render = 6;
+    view->scripts.clear();
+
+    send ("os.global", true);
+    EXPECT_EQ (raw ("osGlobal"), 1.0f);
+    EXPECT_EQ (raw ("osLive"), 3.0f);
+    EXPECT_EQ (raw ("osRender"), 6.0f);
+    ASSERT_EQ (view->scripts.size(), 1u);
+    EXPECT_TRUE (view->scripts.front().script.contains ("SV.setParam('os.global',true);"));
+
+    // With global on, a pick is shared with every linked instance.
+    const auto generation = sv::OsGlobalLink::instance().generation.load();
+    send ("os.live", "2x");
+    EXPECT_EQ (sv::OsGlobalLink::instance().generation.load(), generation + 1);
+    EXPECT_EQ (shared.live.load(), 1);
+    EXPECT_EQ (shared.render.load(), 6);
+
+    shared.live = 2;
+    shared.render = 4;
 }
 
 TEST_F (EditorIntake, TooltipSwitchLivesInTheProcessorNotInTheParameters)
