@@ -273,7 +273,12 @@ void WebUiEditor::openManual()
     sv::ManualOpener::forThisSystem().open();
 }
 
-// Until the assist code is merged in: the minimal forms of these commands.
+// Assist: thin members until the assist code (sv::AssistPass) is merged. Wiring, with
+// a member `sv::AssistPass assist { processorRef, [this] (const juce::String& s) { evaluate (s); } }`:
+//   startAssist()  -> assist.start (sv::AssistPass::tempoOf (processorRef.getPlayHead()), now)
+//   cancelAssist() -> assist.cancel()
+//   pollAssist()   -> assist.poll (now, vuRefDb())
+// with now = juce::Time::getMillisecondCounterHiRes().
 void WebUiEditor::startAssist() {}
 
 void WebUiEditor::cancelAssist()
