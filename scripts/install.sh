@@ -12,8 +12,18 @@ rm -rf ~/.vst3/Kelvane.vst3 ~/.lv2/Kelvane.lv2
 cp -R "$artefacts/VST3/Kelvane.vst3" ~/.vst3/
 cp -R "$artefacts/LV2/Kelvane.lv2" ~/.lv2/
 cp "$artefacts/Standalone/Kelvane" ~/.local/bin/Kelvane
+# The editor's web view runs in this helper, found beside the binary that loads it.
+install -m 755 "$artefacts/Standalone/kelvane-webview" ~/.local/bin/kelvane-webview
+# The user manual, printed from docs/ into the folder where the editor's "?" button looks.
+manual_dir="${XDG_CONFIG_HOME:-$HOME/.config}/Application Support/SOLVARIN/Documentation"
+mkdir -p "$manual_dir" build/docs
+chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --no-pdf-header-footer \
+    --print-to-pdf="build/docs/Kelvane User Manual.pdf" "file://$PWD/docs/manual.html" 2> /dev/null
+cp "build/docs/Kelvane User Manual.pdf" "$manual_dir/"
 install -m 755 build/tools/kelvane-render ~/.local/bin/kelvane-render  # replaces a copy that is running
-echo "Installed: ~/.vst3/Kelvane.vst3, ~/.lv2/Kelvane.lv2, ~/.local/bin/Kelvane, ~/.local/bin/kelvane-render"
+echo "Installed: ~/.vst3/Kelvane.vst3, ~/.lv2/Kelvane.lv2, ~/.local/bin/Kelvane, ~/.local/bin/kelvane-render,"
+echo "           $manual_dir/Kelvane User Manual.pdf"
 
 # The demo: a groove the project synthesises itself, bounced through Kelvane.
 demo=~/.local/share/kelvane/demo

@@ -1,16 +1,306 @@
 #include "PluginEditor.h"
+#include "ManualOpener.h"
 #include "PluginProcessor.h"
+#include "webview/HelperWebView.h"
 
-WebUiEditor::WebUiEditor (VcaProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+#include <BinaryData.h>
+
+#include <cmath>
+
+namespace
 {
-    setResizable (false, false);
-    setSize (width, height);
+constexpr int pageRequestTick = 15;   // the page is requested on the 16th tick at the latest
+constexpr int startupTicks = 90;      // ticks after the page request that carry start-up scripts
+constexpr int hookTicks = 60, styleTicks = 45, syncFirstTick = 4, syncLastTick = 30;
+constexpr double sineVuOffsetDb = 3.0103;
+
+const juce::StringArray ratioNames { "1.5", "2", "4", "8", "10" };
+const juce::StringArray vuRefNames { "-18 dBFS", "-21 dBFS", "-24 dBFS", "-27 dBFS", "-30 dBFS" };
+
+/** A number as the page scripts carry it: fixed decimals, anything non-finite as 0. */
+juce::String fixed (double value, int decimals)
+{
+    return juce::String (std::isfinite (value) ? value : 0.0, decimals);
 }
 
-WebUiEditor::~WebUiEditor() = default;
+juce::String word (bool value) { return value ? "true" : "false"; }
 
-void WebUiEditor::paint (juce::Graphics& g)
+/** The leading integer of a reference name: "-24 dBFS" -> -24. */
+int leadingInt (const juce::String& name) { return name.getIntValue(); }
+
+/** "assist.intensity": digits clamp to 0..2, words starting MIL/AGG pick the ends, anything else is 1. */
+int depthIndexFor (const juce::var& value)
 {
-    g.fillAll (juce::Colour (0xff1b1b1b));
+    const auto text = value.toString().trim();
+    if (text.isNotEmpty() && text.containsOnly ("0123456789"))
+    {
+        // Any number of digits: more than two significant ones is above 2 anyway.
+        const auto significant = text.trimCharactersAtStart ("0");
+        return significant.length() > 2 ? 2 : juce::jlimit (0, 2, significant.getIntValue());
+    }
+    if (text.startsWithIgnoreCase ("MIL"))
+        return 0;
+    if (text.startsWithIgnoreCase ("AGG"))
+        return 2;
+    return 1;
+}
+} // namespace
+
+const char* const WebUiEditor::hookScript =
+    "if(window.SV){window.SV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('svparam',{bind:b,value:v});};}"
+    "if(window.__JUCE__&&window.__JUCE__.backend)window.__JUCE__.backend.emitEvent('svparam',{bind:'__warmup__',value:0});";
+
+const char* const WebUiEditor::embedStyleScript =
+    "(function(){var o=document.getElementById('sv-embedfix');if(o)o.remove();var st=document.createElement('style');"
+    "st.id='sv-embedfix';st.textContent='html,body{margin:0!important;padding:0!important;overflow:hidden!important;"
+    "background:#000!important;}::-webkit-scrollbar{width:0!important;height:0!important;display:none!important;}"
+    ":focus{outline:none!important;}div:has(> #op-root){margin:0!important;width:100%!important;overflow:hidden!important;"
+    "background:#000!important;}#op-root{overflow:hidden!important;border-radius:0!important;box-shadow:none!important;"
+    "clip-path:none!important;}';(document.head||document.documentElement).appendChild(st);})();";
+
+WebUiEditor::WebUiEditor (VcaProcessor& p)
+    : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); })
+{
+}
+
+WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView)
+    : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts)
+{
+    addAndMakeVisible (*browser);
+    browser->setWantsKeyboardFocus (false);
+    setWantsKeyboardFocus (false);
+    setSize (width, height);
+    startTimer (tickMs);
+}
+
+WebUiEditor::~WebUiEditor()
+{
+    stopTimer();
+}
+
+sv::WebView::Options WebUiEditor::makeOptions()
+{
+    return sv::WebView::Options {}
+        .withResourceProvider (&WebUiEditor::provide)
+        .withEventListener ("svparam", [this] (const juce::var& payload) { onParamFromJs (payload); });
+}
+
+std::optional<sv::WebResource> WebUiEditor::provide (const juce::String& path)
+{
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    if (path.isNotEmpty() && path != "/" && name.containsChar ('.'))
+        return std::nullopt;
+
+    const auto* bytes = reinterpret_cast<const std::byte*> (BinaryData::Kelvane_embed_html);
+    return sv::WebResource { { bytes, bytes + BinaryData::Kelvane_embed_htmlSize }, "text/html" };
+}
+
+void WebUiEditor::resized()
+{
+    browser->setBounds (getLocalBounds());
+    if (! pageRequested && getPeer() != nullptr)
+        requestPage();
+}
+
+void WebUiEditor::requestPage()
+{
+    pageRequested = true;
+    browser->loadPage();
+}
+
+void WebUiEditor::evaluate (const juce::String& script, sv::WebView::Delivery delivery)
+{
+    browser->evaluate (script, delivery);
+}
+
+void WebUiEditor::timerCallback()
+{
+    if (! pageRequested)
+    {
+        if (tickCount >= pageRequestTick)
+            requestPage();
+        ++tickCount;
+        return;
+    }
+
+    evaluate (meterScript (processorRef.meterInDb.load(), processorRef.meterOutDb.load(),
+                           processorRef.meterGrDb.load(), vuRefDb()),
+              sv::WebView::Delivery::latestOnly);
+    pollAssist();
+    adoptGlobalOs (false);
+
+    if (browser->isVisible() && pageTicks < startupTicks)
+    {
+        if (pageTicks < hookTicks)
+            evaluate (hookScript);
+        if (pageTicks < styleTicks)
+            evaluate (embedStyleScript);
+        if (pageTicks >= syncFirstTick && pageTicks <= syncLastTick)
+            syncUiFromParams();
+        ++pageTicks;
+    }
+    ++tickCount;
+}
+
+juce::String WebUiEditor::meterScript (float inDb, float outDb, float grDb, double vuRef)
+{
+    const auto vu = [vuRef] (float levelDb) { return (double) (float) ((double) levelDb - vuRef + sineVuOffsetDb); };
+    return "if(window.SV){SV.setVU(" + fixed (vu (inDb), 1) + "," + fixed (vu (outDb), 1) + ");SV.setGR("
+         + fixed (std::abs ((double) grDb), 2) + ");}";
+}
+
+void WebUiEditor::syncUiFromParams()
+{
+    juce::String script ("if(window.SV){");
+    const auto set = [&script] (const char* key, const juce::String& value)
+    { script << "SV.setParam('" << key << "'," << value << ");"; };
+
+    set ("input.gain", fixed (rawValue ("inputGain"), 2));
+    set ("output.gain", fixed (rawValue ("outputGain"), 2));
+    set ("comp.threshold", fixed (rawValue ("threshold"), 1));
+    set ("comp.attack", fixed (rawValue ("attack"), 2));
+    set ("comp.release", rawValue ("releaseAuto") > 0.5f ? juce::String ("'AUTO'") : fixed (rawValue ("release"), 1));
+    set ("sc.hpfilter", fixed (rawValue ("scHpFreq"), 1));
+    set ("mix.wetdry", fixed (rawValue ("mixWetDry"), 3));
+    const auto ratio = rawValue ("ratio");
+    const auto ratioIndex = std::isfinite (ratio) ? juce::roundToInt (ratio) : -1;
+    set ("comp.ratio", "'" + (juce::isPositiveAndBelow (ratioIndex, ratioNames.size()) ? ratioNames[ratioIndex] : juce::String()) + "'");
+    set ("os.global", word (rawValue ("osGlobal") > 0.5f));
+    set ("vu.ref", juce::String (juce::roundToInt (vuRefDb())));
+    const auto depth = rawValue ("assistDepth");
+    set ("assist.intensity", juce::String (std::isfinite (depth) ? (int) depth : 0));
+    set ("help.tooltips", word (processorRef.showTooltips));
+
+    evaluate (script + "}");
+}
+
+double WebUiEditor::vuRefDb() const
+{
+    const auto raw = rawValue ("vuRef");
+    const auto index = std::isfinite (raw) ? (int) raw : -1;
+    return juce::isPositiveAndBelow (index, vuRefNames.size()) ? (double) leadingInt (vuRefNames[index]) : 0.0;
+}
+
+float WebUiEditor::rawValue (const juce::String& id) const
+{
+    const auto* value = processorRef.apvts.getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+void WebUiEditor::setFloatParam (const juce::String& id, float value)
+{
+    // Unreadable numbers count as 0; the range's own mapping may not be defined outside it.
+    if (auto* param = processorRef.apvts.getParameter (id))
+    {
+        const auto plain = param->getNormalisableRange().getRange().clipValue (std::isfinite (value) ? value : 0.0f);
+        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (plain)));
+    }
+}
+
+void WebUiEditor::setBoolParam (const juce::String& id, bool value)
+{
+    if (auto* param = processorRef.apvts.getParameter (id))
+        param->setValueNotifyingHost (value ? 1.0f : 0.0f);
+}
+
+void WebUiEditor::setChoiceParam (const juce::String& id, int index)
+{
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processorRef.apvts.getParameter (id)))
+        if (juce::isPositiveAndBelow (index, choice->choices.size()))
+            choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index));
+}
+
+void WebUiEditor::onParamFromJs (const juce::var& payload)
+{
+    const auto bind = payload[juce::Identifier ("bind")].toString();
+    const auto& value = payload[juce::Identifier ("value")];
+    const auto number = (float) (double) value;
+
+    if (bind == "input.gain")           setFloatParam ("inputGain", number);
+    else if (bind == "output.gain")     setFloatParam ("outputGain", number);
+    else if (bind == "comp.threshold")  setFloatParam ("threshold", number);
+    else if (bind == "comp.attack")     setFloatParam ("attack", number);
+    else if (bind == "sc.hpfilter")     setFloatParam ("scHpFreq", number);
+    else if (bind == "mix.wetdry")      setFloatParam ("mixWetDry", number);
+    else if (bind == "comp.release")
+    {
+        if (value.toString().equalsIgnoreCase ("AUTO"))
+        {
+            setBoolParam ("releaseAuto", true);
+        }
+        else
+        {
+            setBoolParam ("releaseAuto", false);
+            setFloatParam ("release", number);
+        }
+    }
+    else if (bind == "comp.ratio")
+    {
+        setChoiceParam ("ratio", ratioNames.indexOf (value.toString()));
+    }
+    else if (bind == "os.global")
+    {
+        setBoolParam ("osGlobal", (bool) value);
+        if ((bool) value)
+            adoptGlobalOs (true);
+    }
+    else if (bind == "os.live" || bind == "os.render")
+    {
+        pickOversampling (bind == "os.live", value.toString());
+    }
+    else if (bind == "assist.run")      startAssist();
+    else if (bind == "assist.cancel")   cancelAssist();
+    else if (bind == "assist.intensity") setChoiceParam ("assistDepth", depthIndexFor (value));
+    else if (bind == "help.tooltips")   processorRef.showTooltips = (bool) value;
+    else if (bind == "help.manual")     openManual();
+    else if (bind == "vu.ref")
+    {
+        const int wanted = (int) value;
+        for (int i = 0; i < vuRefNames.size(); ++i)
+        {
+            if (leadingInt (vuRefNames[i]) == wanted)
+            {
+                setChoiceParam ("vuRef", i);
+                break;
+            }
+        }
+    }
+    // "__warmup__", "skin" and anything else: nothing.
+}
+
+void WebUiEditor::openManual()
+{
+    sv::ManualOpener::forThisSystem().open();
+}
+
+// Assist: thin members until the assist code (sv::AssistPass) is merged. Wiring, with
+// a member `sv::AssistPass assist { processorRef, [this] (const juce::String& s) { evaluate (s); } }`:
+//   startAssist()  -> assist.start (sv::AssistPass::tempoOf (processorRef.getPlayHead()), now)
+//   cancelAssist() -> assist.cancel()
+//   pollAssist()   -> assist.poll (now, vuRefDb())
+// with now = juce::Time::getMillisecondCounterHiRes().
+void WebUiEditor::startAssist() {}
+
+void WebUiEditor::cancelAssist()
+{
+    processorRef.captureArmed.store (false, std::memory_order_release);
+    processorRef.assistState = 0;
+}
+
+void WebUiEditor::pollAssist() {}
+
+void WebUiEditor::adoptGlobalOs (bool force)
+{
+    if (osChoices.adopt (force) && browser->isVisible())
+        syncUiFromParams();
+}
+
+int WebUiEditor::osTokenToIndex (const juce::String& token)
+{
+    return sv::OsChoiceSync::tokenToIndex (token);
+}
+
+void WebUiEditor::pickOversampling (bool live, const juce::String& token)
+{
+    osChoices.pick (live ? sv::OsChoiceSync::Slot::live : sv::OsChoiceSync::Slot::render, token);
 }

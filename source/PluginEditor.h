@@ -1,22 +1,95 @@
 #pragma once
 
+#include "link/OsChoiceSync.h"
+#include "webview/WebView.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class VcaProcessor;
 
-/** The plug-in window: a fixed 1024 x 512 surface that hosts the control page. */
-class WebUiEditor : public juce::AudioProcessorEditor
+/** The plug-in window: a fixed 1024 x 512 web view showing the control page, and the
+    bridge between that page and the processor. Page events become parameter changes
+    and commands (onParamFromJs); a 33 ms timer pushes meters and start-up scripts into
+    the page. Message thread only. */
+class WebUiEditor : public juce::AudioProcessorEditor,
+                    public juce::Timer
 {
 public:
     static constexpr int width = 1024, height = 512;
+    static constexpr int tickMs = 33;
 
+    /** Builds the view that shows the page from the options the editor wants. */
+    using WebViewFactory = std::function<std::unique_ptr<sv::WebView> (sv::WebView::Options)>;
+
+    /** An editor on the WebKit helper view. */
     explicit WebUiEditor (VcaProcessor&);
+    /** An editor on a view of the caller's making (tests use a recording fake). */
+    WebUiEditor (VcaProcessor&, const WebViewFactory& makeWebView);
     ~WebUiEditor() override;
 
-    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** The page for the root and every path whose last segment has no dot, as
+        "text/html"; nothing for a last segment with a dot. Any thread. */
+    static std::optional<sv::WebResource> provide (const juce::String& path);
+
+    /** One "svparam" event from the page: {bind, value}. Unknown or malformed payloads
+        are ignored; never opens a change gesture. */
+    void onParamFromJs (const juce::var& payload);
+
+    /** Pushes every parameter the page shows (one script). */
+    void syncUiFromParams();
+
+    /** The chosen 0 VU reference in dBFS (-18 ... -30), 0 if the choice is out of range. */
+    double vuRefDb() const;
+
+    /** Brings "osLive"/"osRender" to the shared oversampling choice when "osGlobal" is
+        on and the link moved since the last call (or force), then refreshes the page. */
+    void adoptGlobalOs (bool force);
+
+    /** The oversampling choice index a page token names ("4×" -> 2). */
+    static int osTokenToIndex (const juce::String& token);
+
+    /** Starts (or restarts) an assist listening pass. */
+    void startAssist();
+
+    /** Stops a running assist pass; nothing reaches the page. */
+    void cancelAssist();
+
+    /** One tick of a running assist pass: finishes, analyses and reports it when due. */
+    void pollAssist();
+
+    /** Opens the installed user manual, or says on stderr that there is none. */
+    void openManual();
+
+    /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
+    static juce::String meterScript (float inDb, float outDb, float grDb, double vuRef);
+
+    static const char* const hookScript;
+    static const char* const embedStyleScript;
 
 private:
-    VcaProcessor& processor;
+    VcaProcessor& processorRef;
+    std::unique_ptr<sv::WebView> browser;
+    int tickCount = 0;
+    bool pageRequested = false;
+    sv::OsChoiceSync osChoices; // holds the link generation this editor last adopted
+    int pageTicks = 0;
+
+    sv::WebView::Options makeOptions();
+    void requestPage();
+    void evaluate (const juce::String& script, sv::WebView::Delivery delivery = sv::WebView::Delivery::always);
+
+    void pickOversampling (bool live, const juce::String& token);
+    void setFloatParam (const juce::String& id, float value);
+    void setBoolParam (const juce::String& id, bool value);
+    void setChoiceParam (const juce::String& id, int index);
+    float rawValue (const juce::String& id) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebUiEditor)
 };

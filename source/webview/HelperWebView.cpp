@@ -1,0 +1,103 @@
+#include "HelperWebView.h"
+
+namespace sv
+{
+HelperWebView::HelperWebView (Options opts) : WebView (std::move (opts))
+{
+    setOpaque (true);
+}
+
+HelperWebView::~HelperWebView()
+{
+    // Unembed first, so the helper's window never shows on its own while it exits.
+    embedded.reset();
+    helper.reset();
+}
+
+void HelperWebView::loadPage()
+{
+    pageWanted = true;
+    startWhenOnScreen();
+    if (helper != nullptr)
+        helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+}
+
+void HelperWebView::evaluate (const juce::String& script, Delivery delivery)
+{
+    if (helper == nullptr)
+        return;
+
+    const auto text = script.toStdString();
+    if (delivery == Delivery::latestOnly)
+        helper->sendLatest (frames::Type::evaluate, text);
+    else
+        helper->send (frames::Type::evaluate, text);
+}
+
+void HelperWebView::resized()
+{
+    if (embedded != nullptr)
+        embedded->setBounds (getLocalBounds());
+}
+
+void HelperWebView::parentHierarchyChanged() { startWhenOnScreen(); }
+
+void HelperWebView::visibilityChanged() { startWhenOnScreen(); }
+
+void HelperWebView::startWhenOnScreen()
+{
+    if (helper != nullptr || ! isShowing() || getPeer() == nullptr)
+        return;
+
+    helper = HelperProcess::start (HelperProcess::shippedProgram(),
+                                   [this] (frames::Frame&& frame, HelperProcess& from) { handleFrameFromReader (std::move (frame), from); });
+
+    if (helper != nullptr && pageWanted)
+        helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+}
+
+// Reader thread. Resources are answered right here (the provider only reads constant
+// data); everything else goes to the message thread in arrival order.
+void HelperWebView::handleFrameFromReader (frames::Frame&& frame, HelperProcess& from)
+{
+    if (frame.type == frames::Type::resourceRequest)
+    {
+        if (frame.payload.size() < 4)
+            return;
+
+        const auto id = frames::readU32 (frame.payload, 0);
+        const auto path = juce::String::fromUTF8 (frame.payload.data() + 4, (int) frame.payload.size() - 4);
+        const auto resource = provide (path);
+
+        const std::string_view body = resource ? std::string_view (reinterpret_cast<const char*> (resource->data.data()),
+                                                                   resource->data.size())
+                                               : std::string_view();
+        const auto mimeType = resource ? resource->mimeType.toStdString() : std::string();
+        from.send (frames::Type::resourceAnswer, frames::resourceAnswer (id, mimeType, body));
+        return;
+    }
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<HelperWebView> (this),
+                                      message = std::move (frame)]
+    {
+        if (safeThis == nullptr)
+            return;
+
+        if (message.type == frames::Type::ready)
+            safeThis->embedPlug (juce::String (message.payload));
+        else if (message.type == frames::Type::event)
+            safeThis->dispatchEvent (juce::String::fromUTF8 (message.payload.data(), (int) message.payload.size()));
+    });
+}
+
+void HelperWebView::embedPlug (const juce::String& windowId)
+{
+    const auto window = (unsigned long) windowId.getLargeIntValue();
+    if (window == 0 || embedded != nullptr)
+        return;
+
+    embedded = std::make_unique<juce::XEmbedComponent> (window, false, false);
+    addAndMakeVisible (*embedded);
+    embedded->setBounds (getLocalBounds());
+}
+} // namespace sv

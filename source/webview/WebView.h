@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace sv
+{
+/** A document the page asks for, answered from memory. */
+struct WebResource
+{
+    std::vector<std::byte> data;
+    juce::String mimeType;
+};
+
+/** The editor's view of the web page: it loads the page, evaluates scripts without
+    waiting for them, and hands the page's events to listeners by name. The real one runs
+    WebKit in a helper process; tests use a recording fake. Message thread only. */
+class WebView : public juce::Component
+{
+public:
+    using ResourceProvider = std::function<std::optional<WebResource> (const juce::String& path)>;
+    using EventListener = std::function<void (const juce::var& payload)>;
+
+    /** How a view is built: where the page comes from and who hears its events. */
+    struct Options
+    {
+        ResourceProvider resourceProvider;
+        std::map<juce::String, std::vector<EventListener>> eventListeners;
+
+        /** Serves every address under getResourceProviderRoot() from the provider. */
+        Options withResourceProvider (ResourceProvider provider) const;
+        /** Adds a listener for the page's events named eventId. */
+        Options withEventListener (const juce::String& eventId, EventListener listener) const;
+    };
+
+    /** How an evaluated script may be treated while it waits to be sent. */
+    enum class Delivery
+    {
+        always,    ///< sent, in order, after everything queued before it
+        latestOnly ///< may be replaced by a newer latestOnly script that is still waiting
+    };
+
+    explicit WebView (Options options);
+    ~WebView() override = default;
+
+    /** The address of the page root served by the resource provider. */
+    static juce::String getResourceProviderRoot() { return "juce://juce.backend/"; }
+
+    /** Shows the page at getResourceProviderRoot(). */
+    virtual void loadPage() = 0;
+
+    /** Runs a script in the page; nothing waits for it and its result is dropped. */
+    virtual void evaluate (const juce::String& script, Delivery delivery = Delivery::always) = 0;
+
+protected:
+    /** Delivers one page event (JSON {"eventId", "payload"}) to its listeners, in order.
+        Anything that is not such an object is ignored. Message thread. */
+    void dispatchEvent (const juce::String& json) const;
+
+    /** The provider's answer for a path; may be called on any thread. */
+    std::optional<WebResource> provide (const juce::String& path) const;
+
+private:
+    const Options options;
+};
+} // namespace sv

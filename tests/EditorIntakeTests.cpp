@@ -1,0 +1,185 @@
+#include "EditorFixture.h"
+#include "dsp/OsRack.h"
+#include "link/OsGlobalLink.h"
+
+namespace
+{
+struct Step
+{
+    const char* bind;
+    juce::var value;
+};
+
+struct IntakeCase
+{
+    const char* name;
+    std::vector<Step> steps;                             // sent in order
+    std::vector<std::pair<const char*, float>> expected; // raw values afterwards; all others unchanged
+};
+
+/** What the host hears: value changes in order, and any gesture at all. */
+struct HostEar : public juce::AudioProcessorListener
+{
+    std::vector<std::pair<juce::String, float>> changes;
+    int gestures = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float value) override
+    {
+        changes.emplace_back (dynamic_cast<juce::RangedAudioParameter*> (p->getParameters()[index])->getParameterID(), value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+};
+} // namespace
+
+using EditorIntake = EditorFixture;
+
+TEST_F (EditorIntake, EachBindKeyDrivesItsParameterWithItsConversion)
+{
+    const IntakeCase cases[] = {
+        { "gain in dB", { { "input.gain", 6.5 } }, { { "inputGain", 6.5f } } },
+        { "output gain", { { "output.gain", -3 } }, { { "outputGain", -3.0f } } },
+        { "threshold clamped by its range", { { "comp.threshold", -80 } }, { { "threshold", -48.0f } } },
+        { "attack", { { "comp.attack", 20 } }, { { "attack", 20.0f } } },
+        { "side-chain filter", { { "sc.hpfilter", 120 } }, { { "scHpFreq", 120.0f } } },
+        { "mix", { { "mix.wetdry", 0.25 } }, { { "mixWetDry", 0.25f } } },
+        { "release AUTO leaves the time", { { "comp.release", "auto" } }, { { "releaseAuto", 1.0f } } },
+        { "numeric release ends AUTO", { { "comp.release", "AUTO" }, { "comp.release", 300 } },
+          { { "releaseAuto", 0.0f }, { "release", 300.0f } } },
+        { "ratio text 8", { { "comp.ratio", "8" } }, { { "ratio", 3.0f } } },
+        { "ratio number 2", { { "comp.ratio", 2 } }, { { "ratio", 1.0f } } },
+        { "ratio 3 is no choice", { { "comp.ratio", "3" } }, {} },
+        { "depth digits clamp", { { "assist.intensity", " 7 " } }, { { "assistDepth", 2.0f } } },
+        { "depth many digits", { { "assist.intensity", "000000000000000000001" } }, { { "assistDepth", 1.0f } } },
+        { "depth -1 is moderate", { { "assist.intensity", "mild" }, { "assist.intensity", -1 } }, { { "assistDepth", 1.0f } } },
+        { "depth mild", { { "assist.intensity", "mild" } }, { { "assistDepth", 0.0f } } },
+        { "depth Aggressive", { { "assist.intensity", "Aggressive" } }, { { "assistDepth", 2.0f } } },
+        { "depth empty is moderate", { { "assist.intensity", "MILD" }, { "assist.intensity", "" } }, { { "assistDepth", 1.0f } } },
+        { "vu ref -24", { { "vu.ref", -24 } }, { { "vuRef", 2.0f } } },
+        { "vu ref -20 is no choice", { { "vu.ref", -27 }, { "vu.ref", -20 } }, { { "vuRef", 3.0f } } },
+        { "global off", { { "os.global", false } }, {} },
+        { "live token, global off", { { "os.live", "8×" } }, { { "osLive", 3.0f } } },
+        { "render token, global off", { { "os.render", "32x" } }, { { "osRender", 5.0f } } },
+        { "live token beyond the choices", { { "os.live", "64x" } }, {} },
+        { "missing value is 0 dB", { { "input.gain", 6 }, { "input.gain", {} } }, { { "inputGain", 0.0f } } },
+        { "non-numeric value is 0", { { "comp.attack", "fast" } }, { { "attack", 0.1f } } },
+        { "wrong letter case", { { "Input.Gain", 6 } }, {} },
+        { "unknown key", { { "comp.knee", 6 } }, {} },
+        { "skin", { { "skin", "light" } }, {} },
+        { "warm-up", { { "__warmup__", 0 } }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        const auto before = rig.snapshot();
+        ASSERT_EQ (before.size(), 14u);
+
+        for (const auto& step : c.steps)
+            rig.send (step.bind, step.value);
+
+        auto expected = before;
+        for (const auto& [id, value] : c.expected)
+            expected[id] = value;
+
+        for (const auto& [id, value] : rig.snapshot())
+            EXPECT_NEAR (value, expected[id], 1e-3f) << id;
+    }
+}
+
+TEST_F (EditorIntake, ReleaseAndAutoReachTheHostInOrderWithoutGestures)
+{
+    HostEar ear;
+    processor.addListener (&ear);
+    send ("comp.release", 300);
+    send ("input.gain", 1);
+    send ("input.gain", 2);
+    processor.removeListener (&ear);
+
+    ASSERT_EQ (ear.changes.size(), 4u);
+    EXPECT_EQ (ear.changes[0].first, "releaseAuto");
+    EXPECT_EQ (ear.changes[1].first, "release");
+    EXPECT_EQ (ear.changes[2].first, "inputGain");
+    EXPECT_EQ (ear.changes[3].first, "inputGain");
+    EXPECT_EQ (ear.gestures, 0);
+}
+
+TEST_F (EditorIntake, WithGlobalOffAPickPublishesNothing)
+{
+    const auto generation = sv::OsGlobalLink::instance().generation.load();
+    send ("os.live", "16×");
+    send ("os.render", "2×");
+    EXPECT_EQ (sv::OsGlobalLink::instance().generation.load(), generation);
+    EXPECT_EQ (raw ("osLive"), 4.0f);
+    EXPECT_EQ (raw ("osRender"), 1.0f);
+}
+
+TEST_F (EditorIntake, SwitchingGlobalOnAdoptsTheSharedChoiceAndRefreshesThePage)
+{
+    auto& shared = sv::OsRack::global();
+    shared.live = 3;
+    shared.render = 6;
+    view->scripts.clear();
+
+    send ("os.global", true);
+    EXPECT_EQ (raw ("osGlobal"), 1.0f);
+    EXPECT_EQ (raw ("osLive"), 3.0f);
+    EXPECT_EQ (raw ("osRender"), 6.0f);
+    ASSERT_EQ (view->scripts.size(), 1u);
+    EXPECT_TRUE (view->scripts.front().script.contains ("SV.setParam('os.global',true);"));
+
+    // With global on, a pick is shared with every linked instance.
+    const auto generation = sv::OsGlobalLink::instance().generation.load();
+    send ("os.live", "2x");
+    EXPECT_EQ (sv::OsGlobalLink::instance().generation.load(), generation + 1);
+    EXPECT_EQ (shared.live.load(), 1);
+    EXPECT_EQ (shared.render.load(), 6);
+
+    shared.live = 2;
+    shared.render = 4;
+}
+
+TEST_F (EditorIntake, TooltipSwitchLivesInTheProcessorNotInTheParameters)
+{
+    const auto before = snapshot();
+    send ("help.tooltips", true);
+    EXPECT_TRUE (processor.showTooltips);
+    send ("help.tooltips", false);
+    EXPECT_FALSE (processor.showTooltips);
+    EXPECT_EQ (snapshot(), before);
+}
+
+TEST_F (EditorIntake, CancelDisarmsTheRecordingAndGoesIdle)
+{
+    processor.captureArmed = true;
+    processor.assistState = 1;
+    send ("assist.cancel", 1);
+    EXPECT_FALSE (processor.captureArmed.load());
+    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_TRUE (view->scripts.empty());
+}
+
+TEST_F (EditorIntake, PayloadsThatAreNotBindValueObjectsChangeNothing)
+{
+    const auto before = snapshot();
+    const char* const messages[] = {
+        "not json at all",
+        R"({"eventId":"svparam","payload":[1,2,3]})",
+        R"({"eventId":"svparam","payload":"input.gain"})",
+        R"({"eventId":"svparam","payload":42})",
+        R"({"eventId":"svparam","payload":null})",
+        R"({"eventId":"svparam","payload":{"bind":{"nested":1},"value":6}})",
+        R"({"eventId":"svparam","payload":{"bind":null,"value":6}})",
+        R"({"eventId":"other","payload":{"bind":"input.gain","value":6}})",
+        R"({"payload":{"bind":"input.gain","value":6}})",
+        R"([{"eventId":"svparam"}])",
+    };
+    for (const auto* message : messages)
+    {
+        SCOPED_TRACE (message);
+        view->emitJson (message);
+        EXPECT_EQ (snapshot(), before);
+    }
+}
