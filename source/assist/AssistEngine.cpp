@@ -15,7 +15,7 @@ namespace
 {
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
 
-/** The level meters' 65 ms integration, in dB, of a mean-square sequence scaled by k. */
+/** The level meters' 65 ms integration of a mean-square sequence scaled by k. */
 class LevelTrack
 {
 public:
@@ -25,33 +25,66 @@ public:
     {
     }
 
-    float next (float x) noexcept
+    /** Takes the next sample and returns the track's energy (mean square). */
+    double next (float x) noexcept
     {
         energy = coef * energy + scale * ((1.0 - coef) * (double) x);
-        return (float) (10.0 * std::log10 (std::max (energy, 1e-12)));
+        return energy;
     }
 
 private:
     double coef, scale, energy = 0.0;
 };
 
-void trackLevels (const float* x, int n, double sampleRate, double k, float* levels) noexcept
+float levelDb (double energy) noexcept
 {
-    LevelTrack track (sampleRate, k);
-    for (int i = 0; i < n; ++i)
-        levels[i] = track.next (x[i]);
+    return (float) (10.0 * std::log10 (std::max (energy, 1e-12)));
 }
 
-/** Gates in the samples within 12 dB of the loudest moment; the first quarter second
-    never counts, so a pass that starts mid-note is not judged by its onset. */
-void gateLoudParts (const float* levels, int n, double sampleRate, std::uint8_t* gate) noexcept
+struct GatedLevels
+{
+    int count = 0;
+    double levelSum = 0.0; // sum of the gated samples' levels, dB, when asked for
+};
+
+/** Gates in the samples whose level lies within 12 dB of the loudest moment; the first
+    quarter second never counts, so a pass is not judged by its onset. The level is a
+    rising function of the track's energy, so the loudest moment is the largest energy
+    and only energies next to the gate's edge need their level worked out: a logarithm
+    per sample is the analysis's main cost. */
+GatedLevels gateLoudParts (const float* x, int n, double sampleRate, double k, bool sumLevels,
+                           std::uint8_t* gate) noexcept
 {
     const int skip = (int) (sampleRate * 0.25);
-    float top = -200.0f;
-    for (int i = skip; i < n; ++i)
-        top = std::max (top, levels[i]);
+    double loudest = 0.0;
+    LevelTrack first (sampleRate, k);
     for (int i = 0; i < n; ++i)
-        gate[i] = i >= skip && levels[i] >= top - 12.0f;
+    {
+        const double e = first.next (x[i]);
+        if (i >= skip)
+            loudest = std::max (loudest, e);
+    }
+
+    // Nothing after the first quarter second leaves nothing to gate in.
+    const float edgeDb = std::max (-200.0f, levelDb (loudest)) - 12.0f;
+    const double surelyIn = std::pow (10.0, (edgeDb + 0.001) / 10.0);
+    const double surelyOut = std::pow (10.0, (edgeDb - 0.001) / 10.0);
+
+    GatedLevels result;
+    LevelTrack second (sampleRate, k);
+    for (int i = 0; i < n; ++i)
+    {
+        const double e = std::max (second.next (x[i]), 1e-12);
+        const bool in = i >= skip && (e >= surelyIn || (e >= surelyOut && levelDb (e) >= edgeDb));
+        gate[i] = in;
+        if (in)
+        {
+            ++result.count;
+            if (sumLevels)
+                result.levelSum += levelDb (e);
+        }
+    }
+    return result;
 }
 
 template <typename T>
@@ -112,12 +145,11 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     const int n = std::max (capture.numSamples, 0);
     const double rate = capture.sampleRate;
 
-    // Level track and gate are reused: the input-gain pass is done with its own before
-    // the simulation needs the second. The detector reads one side-chain channel only.
-    auto levels = allocate<float> (n);
+    // The gate is reused: the input-gain pass is done with its own before the simulation
+    // needs the second. The detector reads one side-chain channel only.
     auto gate = allocate<std::uint8_t> (n);
     auto sideChain = allocate<float> (n);
-    if (levels == nullptr || gate == nullptr || sideChain == nullptr)
+    if (gate == nullptr || sideChain == nullptr)
         return std::nullopt;
 
     Result r;
@@ -125,17 +157,8 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     // Input gain: the mean dB level of the loud parts, after the present input gain,
     // read as VU and brought to 0.
     const float presentGain = dbToGain (s.inputGainDb);
-    trackLevels (capture.meanSquare, n, rate, (double) presentGain * presentGain, levels.get());
-    gateLoudParts (levels.get(), n, rate, gate.get());
-    double levelSum = 0.0;
-    int levelCount = 0;
-    for (int i = 0; i < n; ++i)
-        if (gate[(size_t) i] != 0)
-        {
-            levelSum += levels[(size_t) i];
-            ++levelCount;
-        }
-    const float vu = levelCount > 0 ? (float) (levelSum / levelCount) - (float) s.vuRefDb + 3.0103f : -60.0f;
+    const auto loud = gateLoudParts (capture.meanSquare, n, rate, (double) presentGain * presentGain, true, gate.get());
+    const float vu = loud.count > 0 ? (float) (loud.levelSum / loud.count) - (float) s.vuRefDb + 3.0103f : -60.0f;
     const float neededGain = s.inputGainDb - vu;
     r.inputGainDb = std::clamp (neededGain, -24.0f, 24.0f);
     r.inputClamped = std::abs (neededGain - r.inputGainDb) > 0.05f;
@@ -144,8 +167,7 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     // Simulation with the new input gain and threshold; the gate now follows the
     // programme at the new gain and selects the samples of both averages below.
     const float g = dbToGain (r.inputGainDb);
-    trackLevels (capture.meanSquare, n, rate, (double) g * g, levels.get());
-    gateLoudParts (levels.get(), n, rate, gate.get());
+    gateLoudParts (capture.meanSquare, n, rate, (double) g * g, false, gate.get());
 
     float* sc = sideChain.get();
     for (int i = 0; i < n; ++i)
@@ -171,18 +193,17 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
         const float reduction = -gainDb;
 
         const float y = g * capture.mono[k];
-        const float w = dbToGain (gainDb) * y;
+        const float w = kernel.lastGain * y; // the kernel's own 10^(gainDb / 20)
         const float t = std::tanh (0.55f * (w + 0.012f * w * w)) * 1.8181817f;
         dcState = dcCoef * dcState + (1.0 - dcCoef) * t;
         const float out = (t - (float) dcState) * s.mix + y * (1.0f - s.mix);
 
-        const float inputDb = inputLevel.next (y * y);
-        const float outputDb = outputLevel.next (out * out);
+        const double inputEnergy = inputLevel.next (y * y), outputEnergy = outputLevel.next (out * out);
         if (gate[(size_t) k] != 0)
         {
             reductionSum += reduction;
-            inputLevelSum += inputDb;
-            outputLevelSum += outputDb;
+            inputLevelSum += levelDb (inputEnergy);
+            outputLevelSum += levelDb (outputEnergy);
             ++gatedCount;
         }
         hitTracker.step (reduction, k);
