@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -376,4 +377,43 @@ TEST_F (AssistPassTest, ReportsInRangeInputWithThePerHitLineOnly)
     ASSERT_TRUE (analysed());
     ASSERT_EQ (lines.size(), 1u);
     EXPECT_TRUE (lines[0].contains (" dB per-hit GR at 0 VU into -18 (Moderate target 4 ")) << lines[0];
+}
+
+// The same race for real: an audio thread feeds blocks whose level falls block by block
+// while the message thread restarts pass after pass. Whatever a restart catches in
+// flight, the new pass must begin with a block that started no earlier than the
+// restart, and its peak must be that block's level (later blocks are quieter).
+TEST_F (AssistPassTest, RestartsRacingTheAudioThreadNeverKeepTheOldPass)
+{
+    constexpr int smallBlock = 64;
+    processor.prepareToPlay (rate, smallBlock);
+    const auto levelOfBlock = [] (int index) { return 0.5f / (1.0f + (float) index * 1e-3f); };
+    std::atomic<int> blocksStarted { 0 };
+    std::atomic<bool> stop { false };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, smallBlock);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            const float level = levelOfBlock (blocksStarted.fetch_add (1) + 1);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, smallBlock);
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const int before = blocksStarted.load();
+        pass.start (std::nullopt, 0.0);
+        while (processor.capturedSamples() == 0)
+            std::this_thread::yield();
+        const float first = processor.captureMono[0];
+        EXPECT_LE (first, levelOfBlock (before)) << round;
+        EXPECT_EQ (processor.capturePeak.load(), first) << round;
+    }
+
+    stop = true;
+    audio.join();
 }

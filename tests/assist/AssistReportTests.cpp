@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <limits>
+#include <sstream>
 
 namespace
 {
@@ -66,4 +68,15 @@ TEST (AssistReport, PerHitLineNamesDepthTargetAndVerdict)
         r.offTarget = sv::AssistEngine::isOffTarget (c.perHitGrDb, c.depth);
         EXPECT_EQ (sv::AssistReport::perHitLine (r, c.depth), utf8 (c.line));
     }
+}
+
+TEST (AssistReport, WritesEachLineToStandardErrorWithANewline)
+{
+    std::ostringstream captured;
+    auto* const original = std::cerr.rdbuf (captured.rdbuf());
+    sv::AssistReport::writeToStandardError (sv::AssistReport::abortedLine);
+    sv::AssistReport::writeToStandardError (utf8 ("SOLVARIN ASSIST (Kelvane): 4.0 dB \xe2\x80\x94 on target)"));
+    std::cerr.rdbuf (original);
+    EXPECT_EQ (captured.str(), "SOLVARIN ASSIST (Kelvane): run aborted\n"
+                               "SOLVARIN ASSIST (Kelvane): 4.0 dB \xe2\x80\x94 on target)\n");
 }
