@@ -145,8 +145,8 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     const int n = std::max (capture.numSamples, 0);
     const double rate = capture.sampleRate;
 
-    // The gate is reused: the input-gain pass is done with its own before the simulation
-    // needs the second. The detector reads one side-chain channel only.
+    // One gate array serves both gates: the input-gain step is done with the first before
+    // the simulation needs the second. The detector reads one side-chain channel only.
     auto gate = allocate<std::uint8_t> (n);
     auto sideChain = allocate<float> (n);
     if (gate == nullptr || sideChain == nullptr)
