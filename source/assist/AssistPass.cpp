@@ -50,21 +50,21 @@ void AssistPass::cancel()
     processor.assistState = 0;
 }
 
-void AssistPass::poll (double nowMs, double vuRefDb)
+std::optional<AssistEngine::Result> AssistPass::poll (double nowMs, double vuRefDb)
 {
     auto& p = processor;
     if (p.assistState != 1)
-        return;
+        return std::nullopt;
 
     const int written = p.capturedSamples();
     if (written < (int) (p.assistListenSec * p.captureRate))
     {
         if ((nowMs - p.assistStartMs) / 1000.0 < p.assistDeadlineSec)
-            return;
+            return std::nullopt;
         if (written < (int) p.captureRate)
         {
             fail();
-            return;
+            return std::nullopt;
         }
     }
 
@@ -72,7 +72,7 @@ void AssistPass::poll (double nowMs, double vuRefDb)
     if (! result.has_value())
     {
         fail();
-        return;
+        return std::nullopt;
     }
 
     p.assistState = 0;
@@ -80,6 +80,7 @@ void AssistPass::poll (double nowMs, double vuRefDb)
         writeLine (AssistReport::clampedLine);
     writeLine (AssistReport::perHitLine (*result, (int) p.apvts.getRawParameterValue ("assistDepth")->load()));
     evaluateScript (AssistReport::resultScript (*result));
+    return result;
 }
 
 std::optional<AssistEngine::Result> AssistPass::finish (int written, double vuRefDb)

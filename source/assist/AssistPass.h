@@ -38,8 +38,9 @@ public:
     void cancel();
 
     /** One editor tick: does nothing unless listening; ends the pass once enough audio
-        is in or the deadline has passed. vuRefDb: dBFS of the sine peak that reads 0 VU. */
-    void poll (double nowMs, double vuRefDb);
+        is in or the deadline has passed. vuRefDb: dBFS of the sine peak that reads 0 VU.
+        Returns the proposal on the tick that reports one (the editor needs only the page call). */
+    std::optional<AssistEngine::Result> poll (double nowMs, double vuRefDb);
 
     struct Lengths
     {
