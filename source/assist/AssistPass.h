@@ -18,7 +18,7 @@ namespace sv
 
     The editor keeps one of these and calls it from its own members:
         startAssist()  -> start (AssistPass::tempoOf (processor.getPlayHead()), nowMs)
-        cancel         -> cancel()
+        cancelAssist() -> cancel()
         pollAssist()   -> poll (nowMs, vuRefDb())
     with nowMs from juce::Time::getMillisecondCounterHiRes(). */
 class AssistPass
