@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ProcessorFixture.h"
 #include "assist/AssistReport.h"
 #include "assist/OfflineAssist.h"
 
@@ -10,18 +11,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 480;
-
-juce::AudioBuffer<float> sineFile (double seconds, double peakDbfs, float clipAt = 0.0f)
-{
-    const auto amplitude = (float) std::pow (10.0, peakDbfs / 20.0);
-    juce::AudioBuffer<float> audio (2, (int) (seconds * rate));
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        for (int c = 0; c < 2; ++c)
-            audio.setSample (c, i, amplitude * (float) std::sin (2.0 * M_PI * 1000.0 * i / rate));
-    if (clipAt > 0.0f)
-        audio.setSample (1, audio.getNumSamples() / 2, clipAt);
-    return audio;
-}
 } // namespace
 
 TEST (OfflineAssist, ProposesOrFailsLikeAnEditorPass)
@@ -33,11 +22,11 @@ TEST (OfflineAssist, ProposesOrFailsLikeAnEditorPass)
         std::optional<double> bpm;
         bool proposes;
     } cases[] = {
-        { "5 s at 480 BPM", sineFile (5.0, -18.0), 480.0, true },
-        { "3 s without tempo: analysed at the deadline", sineFile (3.0, -18.0), std::nullopt, true },
-        { "too short", sineFile (0.9, -18.0), std::nullopt, false },
-        { "clipped", sineFile (5.0, -18.0, 1.0f), 480.0, false },
-        { "too quiet", sineFile (5.0, -60.0), 480.0, false },
+        { "5 s at 480 BPM", test::makeSineFile (5.0, -18.0), 480.0, true },
+        { "3 s without tempo: analysed at the deadline", test::makeSineFile (3.0, -18.0), std::nullopt, true },
+        { "too short", test::makeSineFile (0.9, -18.0), std::nullopt, false },
+        { "clipped", test::makeSineFile (5.0, -18.0, 1.0f), 480.0, false },
+        { "too quiet", test::makeSineFile (5.0, -60.0), 480.0, false },
     };
     for (const auto& c : cases)
     {
@@ -62,7 +51,7 @@ TEST (OfflineAssist, ListensOnlyToTheStartThePassNeeds)
 {
     VcaProcessor processor;
     processor.prepareToPlay (rate, blockSize);
-    const auto outcome = sv::OfflineAssist::run (processor, sineFile (9.0, -18.0), blockSize, 480.0);
+    const auto outcome = sv::OfflineAssist::run (processor, test::makeSineFile (9.0, -18.0), blockSize, 480.0);
     ASSERT_TRUE (outcome.proposal.has_value());
     EXPECT_EQ (processor.capturedSamples(), 4 * 48000);
 }
