@@ -64,7 +64,8 @@ WebUiEditor::WebUiEditor (VcaProcessor& p)
 }
 
 WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView)
-    : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts)
+    : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts),
+      assist (p, [this] (const juce::String& script) { evaluate (script); })
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
@@ -273,21 +274,20 @@ void WebUiEditor::openManual()
     sv::ManualOpener::forThisSystem().open();
 }
 
-// Assist: thin members until the assist code (sv::AssistPass) is merged. Wiring, with
-// a member `sv::AssistPass assist { processorRef, [this] (const juce::String& s) { evaluate (s); } }`:
-//   startAssist()  -> assist.start (sv::AssistPass::tempoOf (processorRef.getPlayHead()), now)
-//   cancelAssist() -> assist.cancel()
-//   pollAssist()   -> assist.poll (now, vuRefDb())
-// with now = juce::Time::getMillisecondCounterHiRes().
-void WebUiEditor::startAssist() {}
+void WebUiEditor::startAssist()
+{
+    assist.start (sv::AssistPass::tempoOf (processorRef.getPlayHead()), juce::Time::getMillisecondCounterHiRes());
+}
 
 void WebUiEditor::cancelAssist()
 {
-    processorRef.captureArmed.store (false, std::memory_order_release);
-    processorRef.assistState = 0;
+    assist.cancel();
 }
 
-void WebUiEditor::pollAssist() {}
+void WebUiEditor::pollAssist()
+{
+    assist.poll (juce::Time::getMillisecondCounterHiRes(), vuRefDb());
+}
 
 void WebUiEditor::adoptGlobalOs (bool force)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assist/AssistPass.h"
 #include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
 
@@ -79,6 +80,7 @@ private:
     int tickCount = 0;
     bool pageRequested = false;
     sv::OsChoiceSync osChoices; // holds the link generation this editor last adopted
+    sv::AssistPass assist;
     int pageTicks = 0;
 
     sv::WebView::Options makeOptions();

@@ -100,6 +100,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout VcaProcessor::makeLayout()
     };
 }
 
+float VcaProcessor::ratioForChoice (float rawChoice) noexcept
+{
+    return ratioTable[juce::jlimit (0, 4, (int) rawChoice)];
+}
+
 VcaProcessor::RawParams VcaProcessor::lookUpRawParams()
 {
     auto get = [this] (const char* id) { return apvts.getRawParameterValue (id); };
@@ -229,14 +234,19 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 }
 
+// Audio thread: no allocation, no lock. Records the block as the host delivered it.
 void VcaProcessor::captureInput (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int c = buffer.getNumChannels(), n = buffer.getNumSamples();
     if (c < 1 || ! captureArmed.load (std::memory_order_relaxed))
         return;
 
-    int pos = captureWritePos.load (std::memory_order_relaxed);
-    float peak = capturePeak.load (std::memory_order_relaxed);
+    // A new pass number means a (re)start since the last store: begin from nothing,
+    // whatever the position and peak hold.
+    const unsigned pass = capturePass.load (std::memory_order_acquire);
+    const bool samePass = pass == captureWritePass.load (std::memory_order_relaxed);
+    const int pos = samePass ? captureWritePos.load (std::memory_order_relaxed) : 0;
+    float peak = samePass ? capturePeak.load (std::memory_order_relaxed) : 0.0f;
     const int size = (int) captureMono.size();
     if (n < 1 || pos >= size)
         return;
@@ -260,6 +270,16 @@ void VcaProcessor::captureInput (const juce::AudioBuffer<float>& buffer) noexcep
     }
     capturePeak.store (peak, std::memory_order_relaxed);
     captureWritePos.store (pos + count, std::memory_order_release);
+    captureWritePass.store (pass, std::memory_order_release);
+}
+
+int VcaProcessor::capturedSamples() const noexcept
+{
+    // Reading the pass first: a matching pass makes the position that came with it
+    // (or a later one of the same pass) visible.
+    if (captureWritePass.load (std::memory_order_acquire) != capturePass.load (std::memory_order_relaxed))
+        return 0;
+    return captureWritePos.load (std::memory_order_acquire);
 }
 
 void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
@@ -287,7 +307,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     kp.rmsDetect = false;
     kp.rmsCoef = 0.0f;
     kp.kneeDb = 6.0f;
-    kp.slope = 1.0f / ratioTable[juce::jlimit (0, 4, toIndex (raw.ratio))];
+    kp.slope = 1.0f / ratioForChoice (value (raw.ratio));
     kp.thresholdDb = value (raw.threshold);
     kp.feedback = false;
     kp.attackCoef = sv::timeToCoef (value (raw.attack) * 0.001, osRate);

@@ -40,6 +40,9 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout();
 
+    /** The compression ratio for a raw "ratio" choice value (truncated, clamped to the list). */
+    static float ratioForChoice (float rawChoice) noexcept;
+
     juce::AudioProcessorValueTreeState apvts;
     bool showTooltips = false;
 
@@ -48,6 +51,10 @@ public:
     std::atomic<int> captureWritePos { 0 };
     std::atomic<float> capturePeak { 0.0f };
     std::atomic<bool> captureArmed { false };
+    // Each start of a pass takes a new number; the audio thread publishes the number its
+    // position belongs to, so a block caught in flight by a restart cannot pass off its
+    // older position and peak as the new pass's.
+    std::atomic<unsigned> capturePass { 0 }, captureWritePass { 0 };
     double captureRate = 48000.0;
     double assistListenSec = 10.0, assistDeadlineSec = 12.0, assistStartMs = 0.0;
     int assistState = 0;
@@ -59,6 +66,10 @@ public:
     std::atomic<int> guardTrips { 0 };
 
     int getPreparedBlockSize() const noexcept { return preparedBlock; }
+
+    /** Message thread: samples recorded so far in the current pass (acquire load, so the
+        samples below it are complete), 0 until the audio thread has started the pass. */
+    int capturedSamples() const noexcept;
 
 private:
     struct RawParams

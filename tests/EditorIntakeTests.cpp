@@ -183,3 +183,27 @@ TEST_F (EditorIntake, PayloadsThatAreNotBindValueObjectsChangeNothing)
         EXPECT_EQ (snapshot(), before);
     }
 }
+
+TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
+{
+    processor.prepareToPlay (48000.0, 512);
+    tickUntilPageRequested();
+
+    send ("assist.run", true);
+    EXPECT_TRUE (processor.captureArmed.load());
+    EXPECT_EQ (processor.assistState, 1);
+
+    send ("assist.cancel", true);
+    EXPECT_FALSE (processor.captureArmed.load());
+    EXPECT_EQ (processor.assistState, 0);
+
+    // A pass whose deadline has already passed with nothing recorded fails on the next tick.
+    send ("assist.run", true);
+    processor.assistStartMs -= 60000.0;
+    const auto scripts = tick();
+    const bool toldIdle = std::any_of (scripts.begin(), scripts.end(), [] (const auto& s) {
+        return s.script == "if(window.SV&&SV.setAssist)SV.setAssist('idle');";
+    });
+    EXPECT_TRUE (toldIdle);
+    EXPECT_EQ (processor.assistState, 0);
+}

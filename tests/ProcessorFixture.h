@@ -29,6 +29,17 @@ inline juce::AudioBuffer<float> makeSine (int channels, int numSamples, double r
     return b;
 }
 
+/** Stereo seconds of a 1 kHz sine at 48 kHz whose peak sits at peakDbfs; with clipSample
+    above 0, the middle sample of the first channel is set to it. */
+inline juce::AudioBuffer<float> makeSineFile (double seconds, double peakDbfs, float clipSample = 0.0f)
+{
+    auto audio = makeSine (2, (int) (seconds * 48000.0), 48000.0, 1000.0,
+                           juce::Decibels::decibelsToGain ((float) peakDbfs));
+    if (clipSample > 0.0f)
+        audio.setSample (0, audio.getNumSamples() / 2, clipSample);
+    return audio;
+}
+
 inline juce::AudioBuffer<float> makeConstant (int channels, int numSamples, float value)
 {
     juce::AudioBuffer<float> b (channels, numSamples);

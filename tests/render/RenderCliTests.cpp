@@ -301,3 +301,66 @@ TEST_F (RenderCli, AnInterruptedRenderLeavesNoFileBehind)
     EXPECT_EQ (WEXITSTATUS (status), 128 + SIGINT);
     EXPECT_EQ (filesInFolder(), before);
 }
+
+TEST_F (RenderCli, AssistProposesOrFailsWithThePassLine)
+{
+    const struct
+    {
+        const char* name;
+        juce::AudioBuffer<float> audio;
+        bool proposes;
+    } cases[] = {
+        { "5 s sine at the reference", test::makeSineFile (5.0, -18.0), true },
+        { "too short", test::makeSineFile (0.5, -18.0), false },
+        { "clipped", test::makeSineFile (5.0, -18.0, 1.0f), false },
+        { "too quiet", test::makeSineFile (5.0, -60.0), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeWav (file ("in.wav"), c.audio, 48000.0, 32);
+        const auto run = runRenderer ({ "--assist", file ("in.wav").getFullPathName(), "--bpm", "480", "--set", "osRender=Off" });
+        if (c.proposes)
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_TRUE (run.output.contains ("proposal: input gain 0.00 dB, threshold -18.00 dB, output gain ")) << run.output;
+            EXPECT_TRUE (run.output.contains (juce::String::fromUTF8 (
+                "dB per-hit GR at 0 VU into -18 (Moderate target 4 \xe2\x80\x94 off target)"))) << run.output;
+        }
+        else
+        {
+            EXPECT_NE (run.exitCode, 0);
+            EXPECT_EQ (run.output.trim(), "SOLVARIN ASSIST (Kelvane): run aborted");
+        }
+    }
+}
+
+TEST_F (RenderCli, AssistApplyRendersWithTheProposal)
+{
+    // 12 dB under the reference: the proposal raises the input by 12 dB and matches the
+    // compressed loudness, so the output's RMS lands near the reference sine's -21 dB.
+    writeWav (file ("in.wav"), test::makeSineFile (5.0, -30.0), 48000.0, 32);
+    const auto run = runRenderer ({ "--assist", file ("in.wav").getFullPathName(), "--bpm", "480", "--set",
+                                    "osRender=Off", "--assist-apply", file ("out.wav").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("proposal: input gain 12.00 dB")) << run.output;
+    double rate = 0.0;
+    int bits = 0;
+    const auto out = readWav (file ("out.wav"), rate, bits);
+    ASSERT_EQ (out.getNumSamples(), 5 * 48000);
+    const float rmsDb = juce::Decibels::gainToDecibels (out.getRMSLevel (0, 48000, 4 * 48000));
+    EXPECT_NEAR (rmsDb, -21.0f, 0.5f);
+}
+
+TEST_F (RenderCli, AssistOptionsNeedTheirMode)
+{
+    for (const auto& args : { juce::StringArray { "--bpm", "120", "a.wav", "b.wav" },
+                              juce::StringArray { "--assist-apply", "b.wav" },
+                              juce::StringArray { "--assist", "a.wav", "b.wav" },
+                              juce::StringArray { "--assist", "a.wav", "--bpm", "0" } })
+    {
+        const auto run = runRenderer (args);
+        EXPECT_EQ (run.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (run.output.startsWith ("kelvane-render: ")) << run.output;
+    }
+}

@@ -6,6 +6,8 @@
 #include "ProgressBar.h"
 #include "RenderCommandLine.h"
 #include "PluginProcessor.h"
+#include "assist/AssistReport.h"
+#include "assist/OfflineAssist.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -70,21 +72,10 @@ void printSummary (const RenderJob& job, const juce::AudioFormatReader& reader, 
               << std::flush;
 }
 
-int run (const juce::StringArray& args)
+void render (const RenderJob& job, VcaProcessor& processor)
 {
-    if (args.contains ("--help") || args.contains ("-h"))
-    {
-        std::cout << RenderCommandLine::help();
-        return 0;
-    }
-    const auto job = RenderCommandLine().parse (args);
     if (sameFile (job.input, job.output))
         throw usageError ("the output would overwrite the input: " + job.output.getFullPathName().toStdString());
-
-    VcaProcessor processor;
-    const ParameterText parameters (processor.apvts);
-    for (const auto& setting : job.settings)
-        parameters.apply (setting);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -101,6 +92,64 @@ int run (const juce::StringArray& args)
             throw fileError ("cannot write " + job.output.getFullPathName().toStdString());
     }
     printSummary (job, *reader, summary);
+}
+
+/** The listening pass over the start of the input, as the ASSIST button runs it; the
+    proposal goes to stdout, the pass's own lines to stderr. Returns the exit code. */
+int assist (const RenderJob& job, VcaProcessor& processor, const ParameterText& parameters)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto reader = openInput (job.input, formats);
+    OfflineRender::prepare (processor, *reader, job.blockSize);
+
+    // A pass never holds more than 14 s, so nothing later is read.
+    const auto length = (int) std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (reader->sampleRate * 14.0));
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, length);
+    reader->read (&audio, 0, length, 0, true, true);
+
+    const auto outcome = sv::OfflineAssist::run (processor, audio, job.blockSize, job.bpm);
+    for (const auto& line : outcome.lines)
+        sv::AssistReport::writeToStandardError (line);
+    if (! outcome.proposal.has_value())
+        return CliError::fileProblem;
+
+    const auto& p = *outcome.proposal;
+    const int depth = (int) processor.apvts.getRawParameterValue ("assistDepth")->load();
+    std::cout << juce::String::formatted ("proposal: input gain %.2f dB, threshold %.2f dB, output gain %.2f dB\n"
+                                          "per-hit gain reduction %.1f dB against a target of %d dB (%s)\n",
+                                          (double) p.inputGainDb, (double) p.thresholdDb, (double) p.outputGainDb,
+                                          (double) p.perHitGrDb, sv::AssistEngine::targetDb (depth),
+                                          p.offTarget ? "off target" : "on target")
+              << std::flush;
+
+    if (job.assistApply)
+    {
+        parameters.apply ("inputGain=" + juce::String (p.inputGainDb));
+        parameters.apply ("threshold=" + juce::String (p.thresholdDb));
+        parameters.apply ("outputGain=" + juce::String (p.outputGainDb));
+        render (job, processor);
+    }
+    return 0;
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        std::cout << RenderCommandLine::help();
+        return 0;
+    }
+    const auto job = RenderCommandLine().parse (args);
+
+    VcaProcessor processor;
+    const ParameterText parameters (processor.apvts);
+    for (const auto& setting : job.settings)
+        parameters.apply (setting);
+
+    if (job.assist)
+        return assist (job, processor, parameters);
+    render (job, processor);
     return 0;
 }
 } // namespace

@@ -7,21 +7,21 @@ namespace render
 
 OfflineRender::OfflineRender (VcaProcessor& processorToRun, int size) : processor (processorToRun), blockSize (size) {}
 
-void OfflineRender::prepareFor (const juce::AudioFormatReader& reader)
+void OfflineRender::prepare (VcaProcessor& target, const juce::AudioFormatReader& reader, int size)
 {
     const auto layout = reader.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (layout);
     buses.outputBuses.add (layout);
-    processor.setBusesLayout (buses);
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (reader.sampleRate, blockSize);
-    processor.prepareToPlay (reader.sampleRate, blockSize);
+    target.setBusesLayout (buses);
+    target.setNonRealtime (true);
+    target.setRateAndBufferSizeDetails (reader.sampleRate, size);
+    target.prepareToPlay (reader.sampleRate, size);
 }
 
 RenderSummary OfflineRender::run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Progress& progress)
 {
-    prepareFor (reader);
+    prepare (processor, reader, blockSize);
 
     RenderSummary summary;
     summary.latencySamples = processor.getLatencySamples();

@@ -32,11 +32,12 @@ public:
     /** Prepares the processor for the reader's rate and channels, then renders. */
     RenderSummary run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Progress& progress);
 
+    /** Prepares a processor as a host's offline bounce does, for the reader's rate and channels. */
+    static void prepare (VcaProcessor&, const juce::AudioFormatReader& reader, int blockSize);
+
 private:
     VcaProcessor& processor;
     const int blockSize;
-
-    void prepareFor (const juce::AudioFormatReader& reader);
 };
 
 } // namespace render

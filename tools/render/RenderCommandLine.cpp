@@ -14,6 +14,15 @@ int wholeNumber (const juce::String& option, const juce::String& text, int lowes
                            + juce::String (highest) + ", not \"" + text + "\"").toStdString());
     return trimmed.getIntValue();
 }
+
+double tempo (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const double bpm = trimmed.getDoubleValue();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.") || trimmed.length() > 9 || bpm <= 0.0 || bpm > 999.0)
+        throw usageError ("--bpm expects a tempo above 0 and up to 999, not \"" + text.toStdString() + "\"");
+    return bpm;
+}
 } // namespace
 
 RenderCommandLine::RenderCommandLine()
@@ -27,6 +36,10 @@ RenderCommandLine::RenderCommandLine()
                   throw usageError ("--bits expects 16, 24 or 32, not \"" + v.toStdString() + "\"");
               job.bits = v.trim().getIntValue();
           } },
+        // The files of the assist modes take the places of IN and OUT.
+        { "--assist", [] (RenderJob& job, const juce::String& v) { job.assist = true; job.input = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+        { "--assist-apply", [] (RenderJob& job, const juce::String& v) { job.assistApply = true; job.output = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+        { "--bpm", [] (RenderJob& job, const juce::String& v) { job.bpm = tempo (v); } },
     };
 }
 
@@ -57,7 +70,15 @@ RenderJob RenderCommandLine::parse (const juce::StringArray& args) const
         found->apply (job, value);
     }
 
-    if (positional.size() != 2)
+    if (job.assist || job.assistApply)
+    {
+        if (! job.assist || ! positional.isEmpty())
+            throw usageError (usage().toStdString());
+        if (job.assistApply && ! job.output.hasFileExtension ("wav"))
+            throw usageError ("the output is written as WAV; name it with .wav: " + job.output.getFullPathName().toStdString());
+        return job;
+    }
+    if (positional.size() != 2 || job.bpm.has_value())
         throw usageError (usage().toStdString());
 
     const auto here = juce::File::getCurrentWorkingDirectory();
@@ -70,7 +91,8 @@ RenderJob RenderCommandLine::parse (const juce::StringArray& args) const
 
 juce::String RenderCommandLine::usage()
 {
-    return "usage: kelvane-render IN OUT.wav [--set id=value]... [--block N] [--bits 16|24|32]";
+    return "usage: kelvane-render IN OUT.wav [--set id=value]... [--block N] [--bits 16|24|32]"
+           " | --assist IN [--bpm N] [--assist-apply OUT.wav] [--set id=value]... [--block N]";
 }
 
 juce::String RenderCommandLine::help()
@@ -81,7 +103,11 @@ juce::String RenderCommandLine::help()
         "  --set id=value   a parameter in its own units: threshold=-24, attack=10, ratio=8,\n"
         "                   osRender=32x, vuRef=-24, releaseAuto=on (repeatable)\n"
         "  --block N        block size handed to the processor (default 512)\n"
-        "  --bits B         16 or 24 for integer PCM; 32-bit float by default\n";
+        "  --bits B         16 or 24 for integer PCM; 32-bit float by default\n\n"
+        "--assist IN listens to the start of IN as the ASSIST button does and prints the proposed\n"
+        "input gain, threshold and output gain; a file too short, clipped or too quiet fails.\n"
+        "  --bpm N          the host tempo: the pass listens for 32 beats (4 to 12 s; 10 s without)\n"
+        "  --assist-apply OUT.wav   then renders IN to OUT with the proposal applied\n";
 }
 
 } // namespace render

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace render
@@ -15,6 +16,11 @@ struct RenderJob
     juce::StringArray settings; // "id=value", applied in order
     int blockSize = 512;
     int bits = 32;              // 32 is float; 16 and 24 are integer PCM
+
+    // --assist IN: propose settings for IN instead of rendering; --assist-apply OUT.wav
+    // then renders with them. --bpm: the host tempo the listening pass assumes.
+    bool assist = false, assistApply = false;
+    std::optional<double> bpm;
 };
 
 /** Turns the arguments into a RenderJob. Options live in a table, so a new mode is one

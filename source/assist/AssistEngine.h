@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace sv
+{
+
+/** Turns a listening pass's recording into a proposal: the input gain that brings the
+    loud parts to 0 VU, a -18 dB threshold, and the output gain that matches the
+    compressed loudness to the uncompressed one, found by re-running the compressor
+    over the recording. Message thread; takes its working memory per call. */
+class AssistEngine
+{
+public:
+    /** The recording as the pass hands it over. Does not own the samples; valid only
+        during the analyse() call. */
+    struct Capture
+    {
+        const float* mono = nullptr;        // mean of the first one or two channels
+        const float* meanSquare = nullptr;  // mean of their squares
+        int numSamples = 0;
+        double sampleRate = 48000.0;        // the host rate, never an oversampled one
+    };
+
+    struct Result
+    {
+        float inputGainDb = 0.0f;   // -24...24
+        float outputGainDb = 0.0f;  // -24...24
+        float thresholdDb = -18.0f; // always -18
+        bool inputClamped = false;  // 0 VU needed more than the input gain's range
+        bool offTarget = false;     // perHitGrDb misses the depth's target by more than 0.3 dB
+        float perHitGrDb = 0.0f;    // mean peak reduction per hit in the simulation, dB, >= 0
+    };
+
+    /** The present settings the analysis works from, read once at its start. */
+    struct Settings
+    {
+        float inputGainDb = 0.0f;
+        float attackMs = 5.0f;
+        float releaseMs = 200.0f;
+        bool autoRelease = false;
+        float ratio = 4.0f;
+        float scHpFreq = 20.0f;
+        double vuRefDb = -18.0;  // dBFS of a sine peak that reads 0 VU
+        int depth = 1;           // 0 Mild, 1 Moderate, 2 Aggressive
+        float mix = 1.0f;        // wet share
+
+        /** Reads the raw parameter values; vuRefDb comes from the editor's 0 VU menu. */
+        static Settings fromParameters (const juce::AudioProcessorValueTreeState&, double vuRefDb);
+    };
+
+    /** The whole analysis. Returns nothing when its working memory cannot be had. */
+    static std::optional<Result> analyse (const Capture&, const Settings&);
+
+    /** The per-hit reduction the depth aims at, dB: 2, 4 or 6 (4 for an unknown depth). */
+    static int targetDb (int depth) noexcept;
+
+    /** True when a per-hit reduction misses the depth's target by more than 0.3 dB. */
+    static bool isOffTarget (float perHitGrDb, int depth) noexcept;
+};
+
+} // namespace sv
