@@ -38,6 +38,11 @@ std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char*
 
 constexpr float ratioTable[] = { 1.5f, 2.0f, 4.0f, 8.0f, 10.0f };
 
+// One float step below the float nearest 1 / 0.55, so small signals leave the saturator
+// a hair under unity.
+constexpr float saturatorMakeUp = 1.8181817f;
+static_assert ((double) saturatorMakeUp == 1.8181817531585693);
+
 int toIndex (const std::atomic<float>* raw) noexcept { return (int) raw->load (std::memory_order_relaxed); }
 float value (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
@@ -359,7 +364,8 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
         for (int c = 0; c < cu; ++c)
         {
             const float y = g * a[c][k];
-            const float s = std::tanh (0.55f * (y + 0.012f * y * y)) * 1.8181817f;
+            // y² first, then the factor: the float rounding is part of the sound.
+            const float s = std::tanh (0.55f * (y + 0.012f * (y * y))) * saturatorMakeUp;
             auto& dc = dcBlock[c];
             dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
             a[c][k] = s - (float) dc.state;

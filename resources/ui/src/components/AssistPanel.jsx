@@ -1,0 +1,28 @@
+import { ASSIST_GR, DEPTHS } from '../depths.js';
+import { assistShadow } from '../assist.js';
+
+// The ASSIST button with its depth arrow and the depth menu above it.
+export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPickDepth }) {
+  return (
+    <div className="assist" style={{ boxShadow: assistShadow(look.lit) }}>
+      <button type="button" className="assist-btn" data-bind="assist" onClick={onPress}>
+        <span className="assist-highlight" style={{ opacity: look.highlight }} />
+        <span className="assist-dot" style={{ opacity: look.dot }} />
+        <span className="assist-label">{look.label}</span>
+      </button>
+      <div className="assist-depth" data-bind="assist.intensity">
+        {menuOpen && (
+          <div className="depth-menu">
+            {DEPTHS.map((name) => (
+              <div key={name} className={'depth-item' + (name === depth ? ' current' : '')} onClick={() => onPickDepth(name)}>
+                <span>{name}</span>
+                <span className="depth-target">{ASSIST_GR[name]} dB GR</span>
+              </div>
+            ))}
+          </div>
+        )}
+        <button type="button" className="assist-arrow" title="Depth" onClick={onToggleMenu}>{'\u25be'}</button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,8 @@
+export function GlobalBox({ on, onFlip }) {
+  return (
+    <div className={'global' + (on ? ' on' : '')} data-bind="os.global" onClick={onFlip}>
+      <span className="global-box"><span className="global-mark" /></span>
+      <span className="global-label">GLOBAL</span>
+    </div>
+  );
+}

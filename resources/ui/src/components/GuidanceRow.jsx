@@ -1,0 +1,23 @@
+// The strip of three guidance cards; dimmed while an assisted value is stale.
+export function GuidanceRow({ cards, dimmed }) {
+  return (
+    <div className="guidance" style={{ opacity: dimmed ? 0.55 : 1 }}>
+      <div className="guidance-sheen" />
+      {cards.map((card) => (
+        <div className="card" key={card.name}>
+          <div className="card-name">{card.name}</div>
+          <div className="card-row">
+            <div className="card-value">
+              <span className="card-number">{card.value}</span>
+              <span className="card-unit">{card.unit}</span>
+            </div>
+            <div className="card-status">
+              <span className="card-state" style={{ color: card.state[1] }}>{card.state[0]}</span>
+              <span className="card-hint" style={{ color: card.hint[1] }}>{card.hint[0]}</span>
+            </div>
+          </div>
+        </div>
+      ))}
+    </div>
+  );
+}

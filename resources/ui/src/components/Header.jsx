@@ -1,0 +1,11 @@
+export function Header() {
+  return (
+    <header className="head">
+      <div>
+        <div className="product">Kelvane</div>
+        <div className="subtitle">VCA COMPRESSOR</div>
+      </div>
+      <div className="logotype">SOLV<span className="accent">ARIN</span></div>
+    </header>
+  );
+}

@@ -1,0 +1,62 @@
+// How a value sent by the host through SV.setParam becomes surface state.
+// Returns the state patch, or null when the value is ignored. Never throws.
+import { clamp, toNumber } from './numbers.js';
+import { RATIOS } from './menus.js';
+import { DEPTHS } from './depths.js';
+
+const number = (field) => (v) => {
+  const n = toNumber(v);
+  return Number.isFinite(n) ? { [field]: n } : null;
+};
+
+const clamped = (field, lo, hi) => (v) => {
+  const n = toNumber(v);
+  return Number.isFinite(n) ? { [field]: clamp(n, lo, hi) } : null;
+};
+
+const label = (field) => (v) => (typeof v === 'string' || typeof v === 'number' ? { [field]: String(v) } : null);
+
+const flag = (field) => (v) => ({ [field]: !!v });
+
+function release(v) {
+  if (v === 'AUTO' || v === 'Auto' || v === 'auto') return { relAuto: true, releaseMs: 2000 };
+  const n = toNumber(v);
+  return Number.isFinite(n) ? { relAuto: false, releaseMs: clamp(n, 50, 2000) } : null;
+}
+
+function ratio(v) {
+  const text = String(v);
+  return { ratio: RATIOS.includes(text) ? text : '4' };
+}
+
+// A number picks by index; text must name a depth in any letter case.
+function depth(v) {
+  const name = typeof v === 'number' ? DEPTHS[v] : String(v).toUpperCase();
+  return DEPTHS.includes(name) ? { assistInt: name } : null;
+}
+
+const ACCEPT = {
+  'input.gain': number('inputGain'),
+  'output.gain': number('outputGain'),
+  'comp.threshold': clamped('threshold', -48, 0),
+  'comp.attack': clamped('attackMs', 0.1, 100),
+  'comp.release': release,
+  'sc.hpfilter': clamped('hpFreq', 20, 500),
+  'mix.wetdry': clamped('wetDry', 0, 1),
+  'comp.ratio': ratio,
+  'os.live': label('osLive'),
+  'os.render': label('osRender'),
+  'os.global': flag('global'),
+  'vu.ref': number('vuRef'),
+  'assist.intensity': depth,
+  'help.tooltips': flag('tooltips'),
+};
+
+export function hostParamPatch(bind, value) {
+  if (!Object.prototype.hasOwnProperty.call(ACCEPT, bind)) return null;
+  try {
+    return ACCEPT[bind](value);
+  } catch {
+    return null; // e.g. an object whose toString throws
+  }
+}

@@ -1,0 +1,88 @@
+// The seven knobs: their ranges, how a position maps to a value, how a mouse
+// drag moves them and what their centre readout shows.
+import { MINUS, clamp, round2 } from './numbers.js';
+
+const DRAG_TRAVEL_PX = 160;
+const DETENT = 0.6;
+const RELEASE_AUTO_POS = 0.985;
+const RELEASE_AUTO_MS = 2000;
+
+const gainKnob = { size: 128, scale: 'linear', arc: 'bipolar', min: -24, max: 24, def: 0, assisted: true };
+
+export const KNOBS = {
+  'input.gain': { ...gainKnob, bind: 'input.gain', field: 'inputGain', label: 'INPUT GAIN' },
+  'output.gain': { ...gainKnob, bind: 'output.gain', field: 'outputGain', label: 'OUTPUT GAIN' },
+  'comp.threshold': { bind: 'comp.threshold', field: 'threshold', label: 'THRESH', size: 64, scale: 'linear', min: -48, max: 0, def: -18, assisted: true },
+  'comp.attack': { bind: 'comp.attack', field: 'attackMs', label: 'ATTACK', size: 64, scale: 'log', min: 0.1, max: 100, def: 5 },
+  'comp.release': { bind: 'comp.release', field: 'releaseMs', label: 'RELEASE', size: 64, scale: 'log', min: 50, max: 2000, def: 200 },
+  'sc.hpfilter': { bind: 'sc.hpfilter', field: 'hpFreq', label: 'HP FILTER', size: 64, scale: 'log', min: 20, max: 500, def: 20 },
+  'mix.wetdry': { bind: 'mix.wetdry', field: 'wetDry', label: 'MIX', size: 48, scale: 'linear', min: 0, max: 1, def: 1 },
+};
+
+const isRelease = (knob) => knob.bind === 'comp.release';
+
+// Position 0…1 along the travel for the knob's present value.
+export function knobPosition(knob, state) {
+  if (isRelease(knob) && state.relAuto) return 1;
+  const v = state[knob.field];
+  const t = knob.scale === 'log'
+    ? Math.log(v / knob.min) / Math.log(knob.max / knob.min)
+    : (v - knob.min) / (knob.max - knob.min);
+  return clamp(t, 0, 1);
+}
+
+// What a drag remembers from the press: the value (linear) or the position
+// (logarithmic) it started from, and whether RELEASE started in AUTO.
+export function beginDrag(knob, state) {
+  return {
+    origin: knob.scale === 'log' ? knobPosition(knob, state) : state[knob.field],
+    inAuto: isRelease(knob) && !!state.relAuto,
+  };
+}
+
+// One mouse movement, dy pixels above the press point (upwards positive).
+// Returns { patch, report, inAuto }, or null when the movement changes nothing.
+// The state keeps the exact value; the host is told it to two decimals.
+export function dragStep(knob, drag, dy) {
+  const travel = dy / DRAG_TRAVEL_PX;
+  if (knob.scale === 'linear') {
+    let v = clamp(drag.origin + travel * (knob.max - knob.min), knob.min, knob.max);
+    if (knob.min < 0 && Math.abs(v) < DETENT) v = 0;
+    return { patch: { [knob.field]: v }, report: round2(v), inAuto: false };
+  }
+  const t = clamp(drag.origin + travel, 0, 1);
+  if (isRelease(knob) && t > RELEASE_AUTO_POS) {
+    if (drag.inAuto) return null;
+    return { patch: { relAuto: true, releaseMs: RELEASE_AUTO_MS }, report: 'AUTO', inAuto: true };
+  }
+  const v = knob.min * Math.pow(knob.max / knob.min, t);
+  const patch = isRelease(knob) ? { relAuto: false, releaseMs: v } : { [knob.field]: v };
+  return { patch, report: round2(v), inAuto: false };
+}
+
+export function defaultPatch(knob) {
+  return isRelease(knob) ? { relAuto: false, releaseMs: knob.def } : { [knob.field]: knob.def };
+}
+
+const whole = (v) => String(Math.round(v));
+
+// Centre readout: text, font size in px and colour.
+export function readout(knob, state) {
+  const v = state[knob.field];
+  switch (knob.bind) {
+    case 'input.gain':
+    case 'output.gain': {
+      const mag = Math.abs(v);
+      if (mag < 0.05) return { text: '0', size: 32, color: '#ED93B1' };
+      return { text: (v > 0 ? '+' : MINUS) + mag.toFixed(1), size: mag < 10 ? 24 : 20, color: '#ED93B1' };
+    }
+    case 'comp.attack':
+      return { text: v < 10 ? v.toFixed(1) : whole(v), size: 13, color: '#ED93B1' };
+    case 'comp.release':
+      return state.relAuto ? { text: 'AUTO', size: 10, color: '#ED93B1' } : { text: whole(v), size: 13, color: '#ED93B1' };
+    case 'mix.wetdry':
+      return { text: whole(100 * v) + '%', size: 11, color: '#F4C0D1' };
+    default:
+      return { text: whole(v), size: 13, color: '#ED93B1' };
+  }
+}

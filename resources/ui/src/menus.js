@@ -1,0 +1,28 @@
+// Choice lists of the ratio buttons and drop-down menus, and which open menu
+// closes which.
+import { MINUS } from './numbers.js';
+
+export const RATIOS = ['1.5', '2', '4', '8', '10'];
+export const OS_LIVE_ITEMS = ['Off', '2\u00d7', '4\u00d7', '8\u00d7', '16\u00d7'];
+export const OS_RENDER_ITEMS = [...OS_LIVE_ITEMS, '32\u00d7', '64\u00d7', '128\u00d7'];
+export const VU_REF_ITEMS = [-18, -21, -24, -27, -30];
+
+export function vuRefLabel(db) {
+  return (db < 0 ? MINUS : '') + Math.abs(db) + ' dB';
+}
+
+// Opening a menu closes these others; closing one touches nothing else.
+const CLOSES_ON_OPEN = {
+  osLiveOpen: ['osRenderOpen'],
+  osRenderOpen: ['osLiveOpen'],
+  refOpen: [],
+  asMenu: ['osLiveOpen', 'osRenderOpen', 'refOpen'],
+};
+
+// State patch for a click on a menu header; `openFlag` names the state field.
+export function toggleMenu(state, openFlag) {
+  const open = !state[openFlag];
+  const patch = { [openFlag]: open };
+  if (open) for (const other of CLOSES_ON_OPEN[openFlag]) patch[other] = false;
+  return patch;
+}

@@ -1,0 +1,43 @@
+// Ways a user reaches the surface's controls, for the browser tests.
+
+export const knobSvg = (page, bind) => page.locator(`svg[data-bind="${bind}"], [data-bind="${bind}"] svg`).first();
+export const readoutOf = (page, bind) =>
+  page.locator(`.knob:has(svg[data-bind="${bind}"]) .knob-readout, [data-bind="${bind}"] .knob-readout`).first();
+
+async function centreOf(locator) {
+  const box = await locator.boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// Presses a knob and moves the mouse to each offset in turn (upwards
+// positive, in pixels from the press point), then lets go.
+export async function dragKnob(page, bind, offsets) {
+  const { x, y } = await centreOf(knobSvg(page, bind));
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (const dy of offsets) await page.mouse.move(x, y - dy);
+  await page.mouse.up();
+}
+
+export async function doubleClickKnob(page, bind) {
+  const { x, y } = await centreOf(knobSvg(page, bind));
+  await page.mouse.dblclick(x, y);
+}
+
+export const menu = (page, bind) => page.locator(`.menu[data-bind="${bind}"]`);
+export const menuHead = (page, bind) => menu(page, bind).locator('.menu-head');
+export const menuList = (page, bind) => menu(page, bind).locator('.menu-list');
+
+// Needle angles of the IN, GR and OUT faces, in degrees.
+export const needleAngles = (page) =>
+  page.locator('.vu-needle').evaluateAll((els) => els.map((e) => parseFloat(e.getAttribute('transform').slice('rotate('.length))));
+
+// Opacity of the assist halo on each of INPUT GAIN, THRESH and OUTPUT GAIN.
+export const haloOpacities = (page) =>
+  page.locator('svg[data-bind] g[opacity]').evaluateAll((els) => els.map((e) => Number(e.getAttribute('opacity'))));
+
+export const assistLabel = (page) => page.locator('.assist-label').textContent();
+
+export async function pressKnob(page, bind) {
+  await dragKnob(page, bind, []);
+}

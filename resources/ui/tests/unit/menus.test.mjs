@@ -1,0 +1,22 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { toggleMenu, vuRefLabel } from '../../src/menus.js';
+
+const closed = { osLiveOpen: false, osRenderOpen: false, refOpen: false, asMenu: false };
+
+test('opening and closing menus', () => {
+  const cases = [
+    ['OS LIVE opens alone', closed, 'osLiveOpen', { osLiveOpen: true, osRenderOpen: false }],
+    ['OS LIVE closes OS RENDER', { ...closed, osRenderOpen: true, refOpen: true }, 'osLiveOpen', { osLiveOpen: true, osRenderOpen: false }],
+    ['OS RENDER closes OS LIVE', { ...closed, osLiveOpen: true }, 'osRenderOpen', { osRenderOpen: true, osLiveOpen: false }],
+    ['0 VU REF leaves the others', { ...closed, osLiveOpen: true }, 'refOpen', { refOpen: true }],
+    ['depth menu closes all three', { ...closed, osLiveOpen: true, refOpen: true }, 'asMenu', { asMenu: true, osLiveOpen: false, osRenderOpen: false, refOpen: false }],
+    ['a second click closes only itself', { ...closed, osLiveOpen: true, refOpen: true }, 'osLiveOpen', { osLiveOpen: false }],
+  ];
+  for (const [name, state, flag, patch] of cases) assert.deepEqual(toggleMenu(state, flag), patch, name);
+});
+
+test('0 VU REF labels use the minus sign', () => {
+  assert.equal(vuRefLabel(-18), '\u221218 dB');
+  assert.equal(vuRefLabel(-30), '\u221230 dB');
+});
