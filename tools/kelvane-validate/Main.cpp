@@ -9,7 +9,8 @@ namespace
 constexpr const char* usage =
     "usage: kelvane-validate VST3|LV2 <bundle> [--only check,check...]\n"
     "       kelvane-validate VST3|LV2 <bundle> --soak [seconds]   (default 600)\n"
-    "       kelvane-validate VST3|LV2 <bundle> --render in.wav out.wav [--offline] [\"Parameter Name=value\" ...]\n";
+    "       kelvane-validate VST3|LV2 <bundle> --render in.wav out.wav [--offline] [\"Parameter Name=value\" ...]\n"
+    "       kelvane-validate --compare a.wav b.wav [tolerance dBFS]   (default -120)\n";
 
 void report (const char* name, const CheckResult& result)
 {
@@ -47,6 +48,17 @@ int main (int argc, char* argv[])
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
+
+    if (args[0] == "--compare" && (args.size() == 3 || args.size() == 4))
+    {
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        juce::String summary;
+        const auto problem = compareFiles (cwd.getChildFile (args[1]), cwd.getChildFile (args[2]),
+                                           args.size() == 4 ? args[3].getDoubleValue() : -120.0, summary);
+        std::cout << (problem.isEmpty() ? "PASS" : "FAIL") << " compare " << args[1] << " with " << args[2] << ": "
+                  << summary << (problem.isEmpty() ? "" : "; " + problem) << std::endl;
+        return problem.isEmpty() ? 0 : 1;
+    }
 
     if (args.size() < 2)
     {
