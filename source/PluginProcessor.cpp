@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "dsp/OutputGuard.h"
+#include "link/OsGlobalLink.h"
 
 #include <cmath>
 
@@ -71,6 +72,9 @@ VcaProcessor::VcaProcessor()
     // Room for two channels from the start, so a block that arrives before any
     // preparation never indexes an empty ring.
     dryDelay.assign (2 * dryDelaySize, 0.0f);
+
+    // The first instance of the process brings up the link to other processes' choice.
+    sv::OsGlobalLink::instance();
 }
 
 VcaProcessor::~VcaProcessor() = default;
