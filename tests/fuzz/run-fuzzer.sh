@@ -7,6 +7,10 @@ set -euo pipefail
 fuzzer=$1 seconds=$2 seeds=$3 regressions=$4 work=$5 dict=${6:-}
 name=$(basename "$fuzzer")
 
+# No message loop runs in a fuzzer, so messages the code queues for the message thread
+# are never delivered and would read as leaks at exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 mkdir -p "$work/corpus" "$work/artefacts"
 shopt -s nullglob
 saved=("$regressions"/*)
