@@ -60,6 +60,17 @@ void dropNonFiniteValues (juce::ValueTree& tree)
             child.removeProperty ("value", nullptr);
     }
 }
+/** The framework's XML reader can walk past the end of text that holds malformed UTF-8
+    (a lone lead byte at the end), so a blob whose text is not valid UTF-8 is refused
+    before it is parsed, like any other text that is not XML. */
+bool textIsValidUtf8 (const void* data, int size)
+{
+    if (size < 9)
+        return true; // too short: the framework refuses it by itself
+    const auto* bytes = static_cast<const char*> (data);
+    const int length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    return length < 1 || juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (length, size - 8));
+}
 } // namespace
 
 VcaProcessor::VcaProcessor()
@@ -135,6 +146,8 @@ void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VcaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! textIsValidUtf8 (data, sizeInBytes))
+        return;
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
