@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "dsp/FastTanh.h"
 #include "dsp/OutputGuard.h"
 
 #include <cmath>
@@ -352,17 +353,27 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
             meanSquare = (d0[k] * d0[k] + d1[k] * d1[k]) / (float) cu;
         }
 
-        const float grDb = kernel.step (peak, meanSquare, kp);
-        blockMin = std::min (blockMin, grDb);
-        const float g = dbToGain (grDb);
-
+        blockMin = std::min (blockMin, kernel.step (peak, meanSquare, kp));
+        const float g = kernel.lastGain; // the step's own 10^(grDb × 0.05)
         for (int c = 0; c < cu; ++c)
+            a[c][k] *= g;
+    }
+
+    // The saturator needs only each sample's own value, so it runs vectorised over the
+    // block; the DC blocker's recursion stays sequential.
+    for (int c = 0; c < cu; ++c)
+    {
+        float* x = a[c];
+        for (int k = 0; k < total; ++k)
+            x[k] = 0.55f * (x[k] + 0.012f * x[k] * x[k]);
+        sv::tanhInPlace (x, total);
+
+        auto& dc = dcBlock[c];
+        for (int k = 0; k < total; ++k)
         {
-            const float y = g * a[c][k];
-            const float s = std::tanh (0.55f * (y + 0.012f * y * y)) * 1.8181817f;
-            auto& dc = dcBlock[c];
+            const float s = x[k] * 1.8181817f;
             dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
-            a[c][k] = s - (float) dc.state;
+            x[k] = s - (float) dc.state;
         }
     }
 
