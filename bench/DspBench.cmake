@@ -1,6 +1,8 @@
 # kelvane_dsp_bench: the signal-path units alone (oversampling filters, fast math).
 find_package (benchmark REQUIRED)
-add_executable (kelvane_dsp_bench ${CMAKE_CURRENT_LIST_DIR}/OversamplerBench.cpp)
+add_executable (kelvane_dsp_bench
+    ${CMAKE_CURRENT_LIST_DIR}/OversamplerBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OversampledPathBench.cpp)
 target_link_libraries (kelvane_dsp_bench PRIVATE kelvane_core benchmark::benchmark_main)
 if (KELVANE_TESTS)
     add_test (NAME DspBench.Smoke COMMAND kelvane_dsp_bench --benchmark_min_time=0.001)

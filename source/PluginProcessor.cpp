@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
-#include "dsp/FastTanh.h"
+#include "dsp/VectorMath.h"
 #include "dsp/OutputGuard.h"
 
 #include <cmath>
@@ -332,50 +332,51 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     auto audioPath = osIndex != 0 ? audioRack.active().processSamplesUp (hostBlock) : hostBlock;
     auto detectorPath = osIndex != 0 ? detectorRack.active().processSamplesUp (scBlock) : scBlock;
 
+    // The detector path is scratch (the rack's buffer or scBuffer, refilled every block),
+    // so its first channel takes the peaks and then the kernel's gains in place.
     const int total = n << osIndex;
-    const float* d0 = detectorPath.getChannelPointer (0);
-    const float* d1 = detectorPath.getChannelPointer (1);
-    float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
-    const bool mono = ch == 1;
-    float blockMin = 0.0f;
-
-    for (int k = 0; k < total; ++k)
+    float* peaks = detectorPath.getChannelPointer (0);
+    if (ch != 1)
     {
-        float peak, meanSquare;
-        if (mono)
-        {
-            peak = std::abs (d0[k]);
-            meanSquare = d0[k] * d0[k];
-        }
-        else
-        {
-            peak = std::max (std::abs (d0[k]), std::abs (d1[k]));
-            meanSquare = (d0[k] * d0[k] + d1[k] * d1[k]) / (float) cu;
-        }
-
-        blockMin = std::min (blockMin, kernel.step (peak, meanSquare, kp));
-        const float g = kernel.lastGain; // the step's own 10^(grDb × 0.05)
-        for (int c = 0; c < cu; ++c)
-            a[c][k] *= g;
+        const float* d1 = detectorPath.getChannelPointer (1);
+        for (int k = 0; k < total; ++k)
+            peaks[k] = std::max (std::abs (peaks[k]), std::abs (d1[k]));
     }
+    else
+    {
+        for (int k = 0; k < total; ++k)
+            peaks[k] = std::abs (peaks[k]);
+    }
+    const float blockMin = kernel.processPeaks (peaks, total, kp);
+    const float* gains = peaks;
 
-    // The saturator needs only each sample's own value, so it runs vectorised over the
-    // block; the DC blocker's recursion stays sequential.
+    // The gain stage and the saturator need only each sample's own values, so they run
+    // vectorised over the block; the DC blockers' recursions run side by side.
+    float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
     for (int c = 0; c < cu; ++c)
     {
         float* x = a[c];
         for (int k = 0; k < total; ++k)
-            x[k] = 0.55f * (x[k] + 0.012f * x[k] * x[k]);
+        {
+            const float y = gains[k] * x[k];
+            x[k] = 0.55f * (y + 0.012f * y * y);
+        }
         sv::tanhInPlace (x, total);
-
-        auto& dc = dcBlock[c];
+    }
+    auto dcStep = [] (DcBlocker& dc, float& sample) {
+        const float s = sample * 1.8181817f;
+        dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
+        sample = s - (float) dc.state;
+    };
+    if (cu == 2)
         for (int k = 0; k < total; ++k)
         {
-            const float s = x[k] * 1.8181817f;
-            dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
-            x[k] = s - (float) dc.state;
+            dcStep (dcBlock[0], a[0][k]);
+            dcStep (dcBlock[1], a[1][k]);
         }
-    }
+    else
+        for (int k = 0; k < total; ++k)
+            dcStep (dcBlock[0], a[0][k]);
 
     if (osIndex != 0)
         audioRack.active().processSamplesDown (hostBlock);
