@@ -1,5 +1,6 @@
 #include "VectorMath.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -11,9 +12,9 @@ namespace sv
 {
 namespace
 {
-// Eight lanes: the compiler splits them into several registers whose independent
-// polynomial chains overlap, where four lanes would wait on one chain's latency.
-constexpr int lanes = 8;
+// Four float lanes fill one SSE register (wider generic vectors get their comparisons
+// split into scalar code); applyInPlace runs two at once so their chains overlap.
+constexpr int lanes = 4;
 using Floats = float __attribute__ ((vector_size (4 * lanes)));
 using Ints = std::int32_t __attribute__ ((vector_size (4 * lanes)));
 using Doubles = double __attribute__ ((vector_size (8 * lanes)));
@@ -45,12 +46,11 @@ inline Floats log10Of (Floats x) noexcept
 }
 
 /** 2^t: t = k + f with integer k and |f| ≤ ½, 2^f = e^(f ln 2) from its Taylor series up to degree 10
-    (the first term left out is below 3e-13), scaled by 2^k. t is clamped to where a
-    float result is already 0 or infinite. */
+    (the first term left out is below 3e-13), scaled by 2^k. Callers keep t within
+    [-160, 130] (clamping in float, where the comparisons stay vectorised), where a float
+    result is already 0 or infinite at the ends. */
 inline Doubles exp2Of (Doubles t) noexcept
 {
-    t = t > 130.0 ? 130.0 : t;
-    t = t < -160.0 ? -160.0 : t;
     // Adding 1.5 × 2^52 rounds t to an integer k and leaves k in the low bits.
     const Doubles shifted = t + 0x1.8p52;
     const Doubles z = (t - (shifted - 0x1.8p52)) * ln2;
@@ -69,6 +69,9 @@ inline Doubles exp2Of (Doubles t) noexcept
 
 inline Floats exp10Of (Floats x) noexcept
 {
+    // 10^39 overflows and 10^-48 underflows a float; NaN passes both comparisons.
+    x = x > 39.0f ? 39.0f : x;
+    x = x < -48.0f ? -48.0f : x;
     return __builtin_convertvector (exp2Of (__builtin_convertvector (x, Doubles) * (ln10 / ln2)), Floats);
 }
 
@@ -89,7 +92,8 @@ inline Floats tanhOf (Floats u) noexcept
     q = q * s - 3.333333135e-01f;
     const Floats nearZero = a + a * (s * q);
 
-    const Doubles e = exp2Of (__builtin_convertvector (a, Doubles) * (2.0 / ln2));
+    const Floats capped = a < 40.0f ? a : 40.0f; // tanh is 1 in float long before 40
+    const Doubles e = exp2Of (__builtin_convertvector (capped, Doubles) * (2.0 / ln2));
     const Floats farFromZero = __builtin_convertvector (1.0 - 2.0 / (e + 1.0), Floats);
 
     const Floats t = a < 0.5493061f ? nearZero : farFromZero;
@@ -101,19 +105,21 @@ template <Floats (*function) (Floats) noexcept>
 void applyInPlace (float* samples, int n) noexcept
 {
     int i = 0;
-    for (; i + lanes <= n; i += lanes)
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
     {
-        Floats v;
-        std::memcpy (&v, samples + i, sizeof (v));
-        v = function (v);
-        std::memcpy (samples + i, &v, sizeof (v));
+        Floats v[2];
+        std::memcpy (v, samples + i, sizeof (v));
+        v[0] = function (v[0]);
+        v[1] = function (v[1]);
+        std::memcpy (samples + i, v, sizeof (v));
     }
-    if (i < n)
+    for (; i < n; i += lanes)
     {
+        const size_t used = sizeof (float) * (size_t) std::min (lanes, n - i);
         Floats v = 1.0f - Floats {}; // a harmless value for the unused lanes
-        std::memcpy (&v, samples + i, sizeof (float) * (size_t) (n - i));
+        std::memcpy (&v, samples + i, used);
         v = function (v);
-        std::memcpy (samples + i, &v, sizeof (float) * (size_t) (n - i));
+        std::memcpy (samples + i, &v, used);
     }
 }
 

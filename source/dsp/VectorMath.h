@@ -3,7 +3,7 @@
 namespace sv
 {
 
-// Elementwise functions run eight samples at a time, each with a stated error bound
+// Elementwise functions run four samples at a time, each with a stated error bound
 // that the accuracy tests check against double-precision references.
 
 /** Replaces each of the n samples by its hyperbolic tangent.
