@@ -6,7 +6,7 @@ function (kelvane_configure_juce target)
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_USE_FLAC=0
+        JUCE_USE_FLAC=1                   # the system's libFLAC, linked in CMakeLists.txt
         JUCE_USE_OGGVORBIS=0
         JUCE_USE_MP3AUDIOFORMAT=0
         JUCE_USE_LAME_AUDIO_FORMAT=0

@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "dsp/VectorMath.h"
 #include "dsp/OutputGuard.h"
+#include "link/OsGlobalLink.h"
 
 #include <cmath>
 
@@ -39,6 +40,11 @@ std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char*
 
 constexpr float ratioTable[] = { 1.5f, 2.0f, 4.0f, 8.0f, 10.0f };
 
+// One float step below the float nearest 1 / 0.55, so small signals leave the saturator
+// a hair under unity.
+constexpr float saturatorMakeUp = 1.8181817f;
+static_assert ((double) saturatorMakeUp == 1.8181817531585693);
+
 int toIndex (const std::atomic<float>* raw) noexcept { return (int) raw->load (std::memory_order_relaxed); }
 float value (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
@@ -67,6 +73,9 @@ VcaProcessor::VcaProcessor()
     // Room for two channels from the start, so a block that arrives before any
     // preparation never indexes an empty ring.
     dryDelay.assign (2 * dryDelaySize, 0.0f);
+
+    // The first instance of the process brings up the link to other processes' choice.
+    sv::OsGlobalLink::instance();
 }
 
 VcaProcessor::~VcaProcessor() = default;
@@ -359,12 +368,13 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
         for (int k = 0; k < total; ++k)
         {
             const float y = gains[k] * x[k];
-            x[k] = 0.55f * (y + 0.012f * y * y);
+            // y² first, then the factor: the float rounding is part of the sound.
+            x[k] = 0.55f * (y + 0.012f * (y * y));
         }
         sv::tanhInPlace (x, total);
     }
     auto dcStep = [] (DcBlocker& dc, float& sample) {
-        const float s = sample * 1.8181817f;
+        const float s = sample * saturatorMakeUp;
         dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
         sample = s - (float) dc.state;
     };

@@ -1,10 +1,26 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "link/SharedPrefs.h"
+
+#include <cstdlib>
+
 // The parameter tree and the editor want a message manager, as in a host.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    const juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // Processors bring up the oversampling link on the user's shared preferences;
+    // the tests get a folder of their own instead.
+    const auto prefsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getNonexistentChildFile ("kelvane-test-prefs", {}, false);
+    ::setenv (sv::SharedPrefs::folderVariable, prefsFolder.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    prefsFolder.deleteRecursively();
+    return result;
 }

@@ -1,0 +1,113 @@
+// Throughput of the signal path. The "rt" counter is the real-time factor: seconds of
+// audio processed per second of CPU time (1 means just fast enough to play live).
+#include "PluginProcessor.h"
+#include "dsp/CompKernel.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+/** A loud two-tone block that keeps the compressor working. */
+juce::AudioBuffer<float> music()
+{
+    juce::AudioBuffer<float> b (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const double t = i / rate;
+        const auto v = (float) (0.6 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * t)
+                                + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 1870.0 * t));
+        b.setSample (0, i, v);
+        b.setSample (1, i, -v);
+    }
+    return b;
+}
+
+void reportThroughput (benchmark::State& state, double samplesPerIteration)
+{
+    state.SetItemsProcessed ((int64_t) state.iterations() * (int64_t) samplesPerIteration);
+    state.counters["rt"] = benchmark::Counter (state.iterations() * samplesPerIteration / rate, benchmark::Counter::kIsRate);
+}
+
+/** processBlock at 48 kHz, stereo, blocks of 512, at oversampling index range(0). */
+void processBlock (benchmark::State& state)
+{
+    const int index = (int) state.range (0);
+    VcaProcessor processor;
+    processor.setNonRealtime (true); // the render choice reaches every index, 0 to 7
+    auto* osRender = processor.apvts.getParameter ("osRender");
+    osRender->setValueNotifyingHost (osRender->convertTo0to1 ((float) index));
+    auto* threshold = processor.apvts.getParameter ("threshold");
+    threshold->setValueNotifyingHost (threshold->convertTo0to1 (-30.0f));
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    const auto input = music();
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        block.makeCopyOf (input, true);
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    state.SetLabel (index == 0 ? "off" : std::to_string (1 << index) + "x");
+    reportThroughput (state, blockSize);
+}
+
+/** The floor: the same copy and one gain pass, so ratios come from one run. */
+void gainFloor (benchmark::State& state)
+{
+    const auto input = music();
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (auto _ : state)
+    {
+        block.makeCopyOf (input, true);
+        block.applyGain (0.5f);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportThroughput (state, blockSize);
+}
+
+/** One compressor kernel step per host sample, with the audio path's settings. */
+void kernelStep (benchmark::State& state)
+{
+    sv::KernelParams p;
+    p.thresholdDb = -30.0f;
+    p.attackCoef = sv::timeToCoef (0.005, rate);
+    p.releaseCoefDeep = p.releaseCoefShallow = sv::timeToCoef (0.2, rate);
+    p.coefSmoothCoef = (float) std::exp (-1.0 / (rate * 0.05));
+    sv::CompKernel kernel;
+    const auto input = music();
+    const float* x = input.getReadPointer (0);
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < blockSize; ++i)
+            sum += kernel.step (std::abs (x[i]), x[i] * x[i], p);
+        benchmark::DoNotOptimize (sum);
+    }
+    reportThroughput (state, blockSize);
+}
+} // namespace
+
+BENCHMARK (processBlock)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
+BENCHMARK (gainFloor)->Unit (benchmark::kMicrosecond);
+BENCHMARK (kernelStep)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    // The parameter state runs a timer, which wants a message manager.
+    const juce::ScopedJuceInitialiser_GUI juceSystem;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace test
+{
+
+/** Counts heap allocations (operator new and the malloc family) made by the calling
+    thread while an instance is alive. Only this test binary replaces the allocator. */
+class AllocationCounter
+{
+public:
+    AllocationCounter() noexcept;
+    ~AllocationCounter();
+
+    long count() const noexcept;
+
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+};
+
+} // namespace test

@@ -1,0 +1,79 @@
+#include "AllocationCounter.h"
+#include "ProcessorFixture.h"
+
+#include <memory>
+
+TEST (AllocationCounter, SeesAllocationsOnThisThread)
+{
+    const test::AllocationCounter counter;
+    auto owned = std::make_unique<int> (3);
+    void* volatile raw = std::malloc (16); // volatile: keeps the pair from being optimised away
+    std::free (raw);
+    EXPECT_EQ (counter.count(), 2);
+}
+
+namespace
+{
+struct Mode
+{
+    const char* name;
+    int channels;
+    bool offline;
+};
+
+void PrintTo (const Mode& mode, std::ostream* out) { *out << mode.name; }
+
+class SteadyState : public ::testing::TestWithParam<Mode>
+{
+};
+
+/** Switches to each index in turn while playing, then counts the allocations of the
+    following blocks, with the side-chain corner moving every block. */
+void expectNoAllocationAtAnyIndex (const Mode& mode)
+{
+    constexpr int blockSize = 512;
+    VcaProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    const auto set = mode.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.setNonRealtime (mode.offline);
+    test::setParam (processor, "threshold", -30.0f);
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    const auto music = test::makeSine (mode.channels, blockSize, 48000.0, 220.0, 0.8f);
+    auto block = music;
+    juce::MidiBuffer midi;
+    const int lastIndex = mode.offline ? 7 : 4;
+    float corner = 40.0f;
+
+    for (int index = 0; index <= lastIndex; ++index)
+    {
+        SCOPED_TRACE (index);
+        test::setParam (processor, mode.offline ? "osRender" : "osLive", (float) index);
+        long allocations = 0;
+        for (int b = 0; b < 8; ++b)
+        {
+            test::setParam (processor, "scHpFreq", corner += 3.0f);
+            block.makeCopyOf (music, true);
+            const test::AllocationCounter counter;
+            processor.processBlock (block, midi);
+            allocations += counter.count();
+        }
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (processor.guardTrips.load(), 0);
+    }
+}
+} // namespace
+
+TEST_P (SteadyState, ProcessBlockAllocatesNothingAtAnyIndex)
+{
+    expectNoAllocationAtAnyIndex (GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P (LiveAndOffline, SteadyState,
+                          ::testing::Values (Mode { "stereoLive", 2, false }, Mode { "stereoOffline", 2, true },
+                                             Mode { "monoLive", 1, false }, Mode { "monoOffline", 1, true }),
+                          [] (const auto& mode) { return std::string (mode.param.name); });

@@ -1,0 +1,303 @@
+#include "ProcessorFixture.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+struct CliRun
+{
+    int exitCode;
+    juce::String output; // stdout and stderr together
+};
+
+/** Runs the built kelvane-render and waits for it. */
+CliRun runRenderer (const juce::StringArray& args)
+{
+    juce::StringArray command { KELVANE_RENDER_PATH };
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return { -1, "could not start " KELVANE_RENDER_PATH };
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return { (int) process.getExitCode(), output };
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file, double& rate, int& bits)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    rate = reader->sampleRate;
+    bits = (int) reader->bitsPerSample;
+    return audio;
+}
+
+/** Offline render in this process, as a host bounces: the input followed by silence
+    for the latency, with the first latency samples dropped. */
+juce::AudioBuffer<float> referenceRender (const juce::AudioBuffer<float>& input, const juce::StringPairArray& plainValues,
+                                          double rate)
+{
+    VcaProcessor p;
+    for (const auto& id : plainValues.getAllKeys())
+        test::setParam (p, id.toRawUTF8(), plainValues[id].getFloatValue());
+    p.setNonRealtime (true);
+    p.setRateAndBufferSizeDetails (rate, 512);
+    p.prepareToPlay (rate, 512);
+    const int latency = p.getLatencySamples();
+    juce::AudioBuffer<float> padded (input.getNumChannels(), input.getNumSamples() + latency);
+    padded.clear();
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        padded.copyFrom (c, 0, input, c, 0, input.getNumSamples());
+    test::renderBlocks (p, padded, 512);
+    juce::AudioBuffer<float> aligned (input.getNumChannels(), input.getNumSamples());
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        aligned.copyFrom (c, 0, padded, c, latency, input.getNumSamples());
+    return aligned;
+}
+
+struct RenderCli : ::testing::Test
+{
+    juce::TemporaryFile folderName;
+    juce::File folder;
+
+    void SetUp() override
+    {
+        folder = folderName.getFile();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const char* name) const { return folder.getChildFile (name); }
+
+    /** Every name in the folder, hidden ones included. */
+    juce::StringArray filesInFolder() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                    juce::File::FollowSymlinks::no))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+};
+} // namespace
+
+TEST_F (RenderCli, RendersASynthesisedFileExactlyAsAnOfflineBounce)
+{
+    constexpr double rate = 44100.0;
+    const auto input = test::makeSine (2, 30000, rate, 180.0, 0.7f);
+    writeWav (file ("tone.wav"), input, rate, 24);
+
+    const auto result = runRenderer ({ file ("tone.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                                       "--set", "threshold=-30", "--set", "ratio=8", "--set", "attack=1",
+                                       "--set", "osRender=2x", "--set", "releaseAuto=on", "--set", "vuRef=-24" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double outRate = 0.0;
+    int bits = 0;
+    const auto rendered = readWav (file ("out.wav"), outRate, bits);
+    EXPECT_EQ (outRate, rate);
+    EXPECT_EQ (bits, 32);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+    ASSERT_EQ (rendered.getNumSamples(), input.getNumSamples());
+
+    // The 24-bit file rounds the input; the reference starts from what the file holds.
+    double r = 0.0;
+    int b = 0;
+    const auto stored = readWav (file ("tone.wav"), r, b);
+    juce::StringPairArray settings;
+    settings.set ("threshold", "-30");
+    settings.set ("ratio", "3"); // index of 8:1
+    settings.set ("attack", "1");
+    settings.set ("osRender", "1"); // 2x
+    settings.set ("releaseAuto", "1");
+    const auto expected = referenceRender (stored, settings, rate);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (rendered.getSample (c, i), expected.getSample (c, i)) << c << ", " << i;
+
+    EXPECT_LT (expected.getMagnitude (20000, 10000), 0.7f * 0.5f) << "the settings compress";
+    EXPECT_TRUE (result.output.contains ("largest gain reduction")) << result.output;
+    EXPECT_TRUE (result.output.contains ("latency")) << result.output;
+}
+
+TEST_F (RenderCli, AnImpulseComesOutWhereItWentIn)
+{
+    const struct { const char* osRender; const char* mix; bool exact; } cases[] = {
+        { "Off", "0", true }, { "16x", "0", true }, { "128x", "0", true },
+        { "2x", "1", false }, { "16x", "1", false }, { "128x", "1", false },
+    };
+    constexpr int position = 3000;
+    auto impulse = test::makeImpulse (1, 8000, position, 0.25f);
+    writeWav (file ("impulse.wav"), impulse, 48000.0, 32);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.osRender) + " mix " + c.mix);
+        const auto out = file ("impulse-out.wav");
+        const auto result = runRenderer ({ file ("impulse.wav").getFullPathName(), out.getFullPathName(), "--set",
+                                           juce::String ("osRender=") + c.osRender, "--set",
+                                           juce::String ("mixWetDry=") + c.mix, "--block", "300" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        double rate = 0.0;
+        int bits = 0;
+        const auto rendered = readWav (out, rate, bits);
+        ASSERT_EQ (rendered.getNumSamples(), impulse.getNumSamples());
+
+        int loudest = 0;
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            if (std::abs (rendered.getSample (0, i)) > std::abs (rendered.getSample (0, loudest)))
+                loudest = i;
+        EXPECT_EQ (loudest, position);
+        if (c.exact)
+        {
+            EXPECT_EQ (rendered.getSample (0, position), 0.25f);
+            EXPECT_EQ (rendered.getMagnitude (0, 0, position), 0.0f);
+        }
+    }
+}
+
+TEST_F (RenderCli, BadInputGetsOneLineAnExitCodeAndLeavesNothingBehind)
+{
+    writeWav (file ("in.wav"), test::makeSine (2, 4800, 48000.0, 440.0, 0.5f), 48000.0, 16);
+    writeWav (file ("three.wav"), test::makeSine (3, 4800, 48000.0, 440.0, 0.5f), 48000.0, 16);
+    file ("text.wav").replaceWithText ("not audio at all");
+    writeWav (file ("locked.wav"), test::makeSine (1, 480, 48000.0, 440.0, 0.5f), 48000.0, 16);
+    file ("locked.wav").setReadOnly (true);
+    chmod (file ("locked.wav").getFullPathName().toRawUTF8(), 0);
+    const bool canLockFiles = ! file ("locked.wav").hasReadAccess(); // not when running as root
+
+    const auto in = file ("in.wav").getFullPathName(), out = file ("out.wav").getFullPathName();
+    const struct { const char* what; juce::StringArray args; int exitCode; const char* message; } cases[] = {
+        { "no arguments", {}, 2, "usage: kelvane-render IN OUT.wav" },
+        { "missing input", { file ("nope.wav").getFullPathName(), out }, 1, "no such file" },
+        { "unreadable input", { file ("locked.wav").getFullPathName(), out }, 1, "permission denied" },
+        { "not audio", { file ("text.wav").getFullPathName(), out }, 1, "not a WAV, AIFF or FLAC file" },
+        { "three channels", { file ("three.wav").getFullPathName(), out }, 1, "3 channels; mono and stereo" },
+        { "unknown parameter", { in, out, "--set", "tresh=-20" }, 2, "unknown parameter \"tresh\"; the ids are inputGain," },
+        { "not a number", { in, out, "--set", "attack=fast" }, 2, "attack: \"fast\" is not a number" },
+        { "out of range", { in, out, "--set", "threshold=-60" }, 2, "threshold: -60 is outside the range -48 to 0 dB" },
+        { "not a choice", { in, out, "--set", "ratio=3" }, 2, "ratio: \"3\" is not one of 1.5, 2, 4, 8, 10" },
+        { "a bare index", { in, out, "--set", "osRender=5" }, 2, "is not one of Off, 2x, 4x, 8x, 16x, 32x, 64x, 128x" },
+        { "a switch", { in, out, "--set", "osGlobal=yes" }, 2, "osGlobal is a switch: on or off" },
+        { "no value", { in, out, "--set", "threshold" }, 2, "--set expects id=value" },
+        { "output is the input", { in, in }, 2, "the output would overwrite the input" },
+        { "output is not WAV", { in, file ("out.flac").getFullPathName() }, 2, "name it with .wav" },
+        { "unwritable output", { in, file ("missing/out.wav").getFullPathName() }, 1, "cannot write" },
+        { "bad block size", { in, out, "--block", "0" }, 2, "--block expects a whole number from 1 to 65536" },
+        { "bad bit depth", { in, out, "--bits", "12" }, 2, "--bits expects 16, 24 or 32" },
+        { "unknown option", { in, out, "--fast" }, 2, "unknown option --fast" },
+    };
+
+    const auto before = filesInFolder();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (juce::String (c.what) == "unreadable input" && ! canLockFiles)
+            continue;
+        const auto result = runRenderer (c.args);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("kelvane-render: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << "one line: " << result.output;
+        EXPECT_EQ (filesInFolder(), before);
+    }
+}
+
+TEST_F (RenderCli, AcceptsValuesAtTheRangeEndsAndChoicesByTheirText)
+{
+    writeWav (file ("in.wav"), test::makeSine (2, 4800, 48000.0, 440.0, 0.5f), 48000.0, 16);
+    const auto result = runRenderer ({ file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                                       "--set", "attack=0.1", "--set", "release=2000", "--set", "inputGain=-24",
+                                       "--set", "scHpFreq=500", "--set", "ratio=1.5", "--set", "vuRef=-24 dBFS",
+                                       "--set", "vuRef=-30", "--set", "assistDepth=mild", "--set", "osLive=16x",
+                                       "--set", "osGlobal=off", "--set=mixWetDry=0.25", "--block=64" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (file ("out.wav").existsAsFile());
+}
+
+TEST_F (RenderCli, ReadsFlacAndAiffAndWritesTheRequestedDepth)
+{
+    const auto input = test::makeSine (1, 9600, 96000.0, 1000.0, 0.5f);
+    const struct { const char* name; std::unique_ptr<juce::AudioFormat> format; } inputs[] = {
+        { "in.flac", std::make_unique<juce::FlacAudioFormat>() },
+        { "in.aiff", std::make_unique<juce::AiffAudioFormat>() },
+    };
+    for (const auto& in : inputs)
+    {
+        SCOPED_TRACE (in.name);
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (file (in.name));
+            std::unique_ptr<juce::AudioFormatWriter> writer (in.format->createWriterFor (stream.get(), 96000.0, 1, 24, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
+        }
+        const auto result = runRenderer ({ file (in.name).getFullPathName(), file ("out.wav").getFullPathName(), "--bits", "16" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        double rate = 0.0;
+        int bits = 0;
+        const auto rendered = readWav (file ("out.wav"), rate, bits);
+        EXPECT_EQ (rate, 96000.0);
+        EXPECT_EQ (bits, 16);
+        EXPECT_EQ (rendered.getNumChannels(), 1);
+        EXPECT_EQ (rendered.getNumSamples(), input.getNumSamples());
+    }
+}
+
+TEST_F (RenderCli, AnInterruptedRenderLeavesNoFileBehind)
+{
+    writeWav (file ("long.wav"), test::makeSine (1, 48000 * 30, 48000.0, 440.0, 0.5f), 48000.0, 16);
+    const auto before = filesInFolder();
+    const auto in = file ("long.wav").getFullPathName().toStdString();
+    const auto out = file ("out.wav").getFullPathName().toStdString();
+
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int quiet = open ("/dev/null", O_WRONLY);
+        dup2 (quiet, STDOUT_FILENO);
+        dup2 (quiet, STDERR_FILENO);
+        execl (KELVANE_RENDER_PATH, "kelvane-render", in.c_str(), out.c_str(), "--set", "osRender=128x", nullptr);
+        _exit (127);
+    }
+    ASSERT_GT (pid, 0);
+
+    // Interrupt as soon as the partial output exists.
+    int status = 0;
+    bool finished = false;
+    while (filesInFolder() == before && ! finished)
+    {
+        finished = waitpid (pid, &status, WNOHANG) == pid;
+        juce::Thread::sleep (2);
+    }
+    ASSERT_FALSE (finished) << "the render ended before it could be interrupted";
+    kill (pid, SIGINT);
+    ASSERT_EQ (waitpid (pid, &status, 0), pid);
+
+    EXPECT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 128 + SIGINT);
+    EXPECT_EQ (filesInFolder(), before);
+}
