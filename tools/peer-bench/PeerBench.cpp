@@ -63,7 +63,10 @@ std::vector<Peer> peers()
     render.push_back ({ "Oversampling (Render)", "128x" });
     list.push_back ({ "Kelvane 128x render", "https://solvarin.com/plugins/kelvane", render, true });
     list.push_back ({ "x42 darc stereo", "http://gareus.org/oss/lv2/darc#stereo",
-                      { { "Threshold", "-20" }, { "Ratio", "4" }, { "Attack", "0.01" }, { "Release", "0.1" } } });
+                      // Its ratio is the attenuation in dB per dB above the threshold (0.75 is 4:1),
+                      // its times are in seconds.
+                      { { "Threshold", "-20" }, { "Ratio", "0.75" }, { "Attack Time", "0.01" }, { "Release Time", "0.1" } } });
+    // LSP's and Calf's thresholds are linear gains: 0.1 is -20 dB.
     list.push_back ({ "LSP Compressor Stereo", "http://lsp-plug.in/plugins/lv2/compressor_stereo",
                       { { "Attack threshold", "0.1" }, { "Ratio", "4" }, { "Attack time", "10" }, { "Release time", "100" } } });
     list.push_back ({ "Calf Compressor", "http://calf.sourceforge.net/plugins/Compressor",
@@ -91,6 +94,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
 bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
 {
+    std::cout << peer.label << ":";
     for (const auto& setting : peer.settings)
     {
         auto params = plugin.getParameters();
@@ -101,7 +105,9 @@ bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
             return false;
         }
         (*it)->setValue ((*it)->getValueForText (setting.text));
+        std::cout << " " << setting.name << " = " << (*it)->getCurrentValueAsText() << ";";
     }
+    std::cout << "\n";
     plugin.setNonRealtime (peer.offline);
     plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
