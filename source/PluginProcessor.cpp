@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "dsp/VectorMath.h"
 #include "dsp/OutputGuard.h"
 #include "link/OsGlobalLink.h"
 
@@ -373,41 +374,52 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     auto audioPath = osIndex != 0 ? audioRack.active().processSamplesUp (hostBlock) : hostBlock;
     auto detectorPath = osIndex != 0 ? detectorRack.active().processSamplesUp (scBlock) : scBlock;
 
+    // The detector path is scratch (the rack's buffer or scBuffer, refilled every block),
+    // so its first channel takes the peaks and then the kernel's gains in place.
     const int total = n << osIndex;
-    const float* d0 = detectorPath.getChannelPointer (0);
-    const float* d1 = detectorPath.getChannelPointer (1);
-    float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
-    const bool mono = ch == 1;
-    float blockMin = 0.0f;
-
-    for (int k = 0; k < total; ++k)
+    float* peaks = detectorPath.getChannelPointer (0);
+    if (ch != 1)
     {
-        float peak, meanSquare;
-        if (mono)
-        {
-            peak = std::abs (d0[k]);
-            meanSquare = d0[k] * d0[k];
-        }
-        else
-        {
-            peak = std::max (std::abs (d0[k]), std::abs (d1[k]));
-            meanSquare = (d0[k] * d0[k] + d1[k] * d1[k]) / (float) cu;
-        }
-
-        const float grDb = kernel.step (peak, meanSquare, kp);
-        blockMin = std::min (blockMin, grDb);
-        const float g = dbToGain (grDb);
-
-        for (int c = 0; c < cu; ++c)
-        {
-            const float y = g * a[c][k];
-            // y² first, then the factor: the float rounding is part of the sound.
-            const float s = std::tanh (0.55f * (y + 0.012f * (y * y))) * saturatorMakeUp;
-            auto& dc = dcBlock[c];
-            dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
-            a[c][k] = s - (float) dc.state;
-        }
+        const float* d1 = detectorPath.getChannelPointer (1);
+        for (int k = 0; k < total; ++k)
+            peaks[k] = std::max (std::abs (peaks[k]), std::abs (d1[k]));
     }
+    else
+    {
+        for (int k = 0; k < total; ++k)
+            peaks[k] = std::abs (peaks[k]);
+    }
+    const float blockMin = kernel.processPeaks (peaks, total, kp);
+    const float* gains = peaks;
+
+    // The gain stage and the saturator need only each sample's own values, so they run
+    // vectorised over the block; the DC blockers' recursions run side by side.
+    float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
+    for (int c = 0; c < cu; ++c)
+    {
+        float* x = a[c];
+        for (int k = 0; k < total; ++k)
+        {
+            const float y = gains[k] * x[k];
+            // y² first, then the factor: the float rounding is part of the sound.
+            x[k] = 0.55f * (y + 0.012f * (y * y));
+        }
+        sv::tanhInPlace (x, total);
+    }
+    auto dcStep = [] (DcBlocker& dc, float& sample) {
+        const float s = sample * saturatorMakeUp;
+        dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
+        sample = s - (float) dc.state;
+    };
+    if (cu == 2)
+        for (int k = 0; k < total; ++k)
+        {
+            dcStep (dcBlock[0], a[0][k]);
+            dcStep (dcBlock[1], a[1][k]);
+        }
+    else
+        for (int k = 0; k < total; ++k)
+            dcStep (dcBlock[0], a[0][k]);
 
     if (osIndex != 0)
         audioRack.active().processSamplesDown (hostBlock);

@@ -1,6 +1,8 @@
 #include "CompKernel.h"
+#include "VectorMath.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace sv
@@ -14,20 +16,6 @@ float timeToCoef (double seconds, double rate) noexcept
 
 float CompKernel::step (float peak, float meanSquareIn, const KernelParams& p) noexcept
 {
-    if (p.smoothCoefs && attackCoef != 0.0f)
-    {
-        const float h = 1.0f - p.coefSmoothCoef;
-        attackCoef += h * (p.attackCoef - attackCoef);
-        releaseCoefDeep += h * (p.releaseCoefDeep - releaseCoefDeep);
-        releaseCoefShallow += h * (p.releaseCoefShallow - releaseCoefShallow);
-    }
-    else
-    {
-        attackCoef = p.attackCoef;
-        releaseCoefDeep = p.releaseCoefDeep;
-        releaseCoefShallow = p.releaseCoefShallow;
-    }
-
     if (p.feedback)
     {
         peak *= lastGain;
@@ -43,6 +31,52 @@ float CompKernel::step (float peak, float meanSquareIn, const KernelParams& p) n
     else
     {
         levelDb = 20.0f * std::log10 (std::max (peak, 1e-6f));
+    }
+
+    const float out = stepFromLevel (levelDb, p);
+    lastGain = std::pow (10.0f, out * 0.05f);
+    return out;
+}
+
+float CompKernel::processPeaks (float* peaksToGains, int n, const KernelParams& p) noexcept
+{
+    assert (! p.rmsDetect && ! p.feedback);
+    float* x = peaksToGains;
+    if (n <= 0)
+        return 0.0f;
+
+    // The detector level and the linear gain sit outside the recursion, so they run
+    // vectorised over the block before and after it.
+    for (int k = 0; k < n; ++k)
+        x[k] = std::max (x[k], 1e-6f);
+    log10InPlace (x, n);
+
+    float smallest = 0.0f;
+    for (int k = 0; k < n; ++k)
+    {
+        const float out = stepFromLevel (20.0f * x[k], p);
+        smallest = std::min (smallest, out);
+        x[k] = out * 0.05f;
+    }
+    exp10InPlace (x, n);
+    lastGain = x[n - 1];
+    return smallest;
+}
+
+float CompKernel::stepFromLevel (float levelDb, const KernelParams& p) noexcept
+{
+    if (p.smoothCoefs && attackCoef != 0.0f)
+    {
+        const float h = 1.0f - p.coefSmoothCoef;
+        attackCoef += h * (p.attackCoef - attackCoef);
+        releaseCoefDeep += h * (p.releaseCoefDeep - releaseCoefDeep);
+        releaseCoefShallow += h * (p.releaseCoefShallow - releaseCoefShallow);
+    }
+    else
+    {
+        attackCoef = p.attackCoef;
+        releaseCoefDeep = p.releaseCoefDeep;
+        releaseCoefShallow = p.releaseCoefShallow;
     }
 
     const float over = levelDb - p.thresholdDb;
@@ -73,7 +107,6 @@ float CompKernel::step (float peak, float meanSquareIn, const KernelParams& p) n
                           ? p.outSmoothCoef * grOutDb + (1.0f - p.outSmoothCoef) * grDb
                           : grDb;
     grOutDb = out;
-    lastGain = std::pow (10.0f, out * 0.05f);
     return out;
 }
 

@@ -41,9 +41,20 @@ struct CompKernel
     /** Returns the gain change in dB (0 or negative) for the current sample. */
     float step (float peak, float meanSquareIn, const KernelParams& p) noexcept;
 
+    /** step() over a block for the peak detector without feedback: takes n peaks and
+        leaves the n linear gains 10^(grDb × 0.05) in their place; returns the smallest
+        grDb of the block (0 at most). The logarithm and the gain are the vectorised
+        ones of VectorMath (within 1 ulp). Audio thread; allocates nothing. */
+    float processPeaks (float* peaksToGains, int n, const KernelParams& p) noexcept;
+
     /** Back to the state of a fresh instance: no reduction, coefficients taken from the
         next step's parameters without gliding. */
     void reset() noexcept { *this = CompKernel{}; }
+
+private:
+    /** The part of step() after the detector: coefficient gliding, gain computer,
+        ballistics and output smoothing. */
+    float stepFromLevel (float levelDb, const KernelParams& p) noexcept;
 };
 
 } // namespace sv

@@ -16,14 +16,8 @@ void OsRack::prepare (double, int maxBlockSize, int channels)
     numChannels = channels;
     for (size_t k = 0; k < oversamplers.size(); ++k)
     {
-        // The framework's maximum-quality equiripple table: stage 0 with transition
-        // widths 0.05 / 0.06, later stages 0.10 / 0.12, stop-bands 10 dB shallower per stage.
-        auto os = std::make_unique<juce::dsp::Oversampling<float>> (
-            (size_t) channels, k + 1,
-            juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-            true, true);
-        os->initProcessing ((size_t) maxBlockSize);
-        os->reset();
+        auto os = std::make_unique<HalfbandOversampler> (channels, (int) k + 1);
+        os->initProcessing (maxBlockSize);
         oversamplers[k] = std::move (os);
     }
     index = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "HalfbandOversampler.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -44,10 +45,10 @@ public:
     int latencySamples() const noexcept;
 
     /** The active oversampler; only valid while getIndex() is not 0. */
-    juce::dsp::Oversampling<float>& active() noexcept { return *oversamplers[(size_t) index - 1]; }
+    HalfbandOversampler& active() noexcept { return *oversamplers[(size_t) index - 1]; }
 
 private:
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    std::array<std::unique_ptr<HalfbandOversampler>, numOversamplers> oversamplers;
     int numChannels = 2;
     int index = 0;
     int lastLive = -1;

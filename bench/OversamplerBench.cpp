@@ -1,0 +1,66 @@
+// Oversampling filters alone: the framework's oversampler against ours, per order,
+// stereo up plus down at 48 kHz in blocks of 512. Items are host frames, so the
+// items-per-second column reads as frames per second (divide by 48000 for real time).
+#include "dsp/HalfbandOversampler.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace
+{
+constexpr int channels = 2, blockSize = 512;
+
+juce::AudioBuffer<float> programme()
+{
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (c, i, 0.5f * (float) std::sin (0.01 * i * (c + 1)));
+    return buffer;
+}
+
+template <typename Oversampler>
+void runUpAndDown (benchmark::State& state, Oversampler& os)
+{
+    auto buffer = programme();
+    juce::dsp::AudioBlock<float> block (buffer);
+    for (auto _ : state)
+    {
+        auto up = os.processSamplesUp (block);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        os.processSamplesDown (block);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["latency"] = (double) os.getLatencyInSamples();
+}
+
+void frameworkOversampler (benchmark::State& state)
+{
+    juce::dsp::Oversampling<float> os (channels, (size_t) state.range (0),
+                                       juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    os.initProcessing (blockSize);
+    runUpAndDown (state, os);
+}
+
+void halfbandOversampler (benchmark::State& state)
+{
+    sv::HalfbandOversampler os (channels, (int) state.range (0));
+    os.initProcessing (blockSize);
+    runUpAndDown (state, os);
+}
+
+/** Memory of one stereo oversampler prepared for 4096-sample blocks (no timing). */
+void halfbandMemoryAt4096 (benchmark::State& state)
+{
+    sv::HalfbandOversampler os (channels, (int) state.range (0));
+    os.initProcessing (4096);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (os.memoryBytes());
+    state.counters["MiB"] = (double) os.memoryBytes() / (1024.0 * 1024.0);
+}
+
+BENCHMARK (frameworkOversampler)->DenseRange (1, 7);
+BENCHMARK (halfbandOversampler)->DenseRange (1, 7);
+BENCHMARK (halfbandMemoryAt4096)->DenseRange (1, 7)->Iterations (1);
+} // namespace

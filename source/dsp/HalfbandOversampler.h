@@ -1,0 +1,54 @@
+#pragma once
+
+#include "HalfbandStage.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <vector>
+
+namespace sv
+{
+
+/** 2^order oversampling that behaves like the framework's
+    Oversampling<float> (channels, order, filterHalfBandFIREquiripple, maximum quality,
+    integer latency): the same stage designs and chain, the same latency and the same
+    fractional compensation delay, with each stage's filters run block-wise by
+    HalfbandStage. */
+class HalfbandOversampler
+{
+public:
+    /** Designs the order (1 to 7) stages for the given channel count; allocates. */
+    HalfbandOversampler (int channels, int order);
+
+    /** Sizes every buffer for maxBlockSize host samples and resets; set-up thread only. */
+    void initProcessing (int maxBlockSize);
+
+    /** Clears every filter history and the compensation delay. Audio thread; no allocation. */
+    void reset() noexcept;
+
+    /** Total delay in host samples: a whole number (the compensation delay rounds it up). */
+    float getLatencyInSamples() const noexcept { return latency; }
+
+    /** 2^order. */
+    int getOversamplingFactor() const noexcept { return 1 << (int) stages.size(); }
+
+    /** Upsamples the block (at most the prepared size, at most the prepared channels)
+        and returns the upsampled samples, owned by this object and valid until the next
+        call. Audio thread; allocates nothing. */
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
+
+    /** Downsamples the block returned by the last processSamplesUp back into output,
+        then applies the compensation delay. Audio thread; allocates nothing. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
+
+    /** Bytes held for buffers, histories and the delay line once prepared. */
+    size_t memoryBytes() const noexcept;
+
+private:
+    std::vector<HalfbandStage> stages;
+    std::vector<float> scratch;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay { 8 };
+    int numChannels;
+    float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f, latency = 0.0f;
+};
+
+} // namespace sv

@@ -1,0 +1,144 @@
+#include "HalfbandStage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sv
+{
+namespace
+{
+
+/** out[j × stride] = Σm (x[j + m] + x[j + span − m]) × taps[m] for j < width, the
+    sum taken in tap order from 0 like the framework's loop. A fixed width lets the
+    compiler keep the accumulators in vector registers. */
+template <int width>
+inline void pairSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride) noexcept
+{
+    float acc[(size_t) width] = {};
+    for (int m = 0; m < numTaps; ++m)
+    {
+        const float t = taps[m];
+        const float* a = x + m;
+        const float* b = x + span - m;
+        for (int j = 0; j < width; ++j)
+            acc[j] += (a[j] + b[j]) * t;
+    }
+    for (int j = 0; j < width; ++j)
+        out[j * stride] = acc[j];
+}
+
+void filterBlock (const float* x, int span, const std::vector<float>& taps, float* out, int stride, int n) noexcept
+{
+    constexpr int chunk = 16;
+    const int numTaps = (int) taps.size();
+    int i = 0;
+    for (; i + chunk <= n; i += chunk)
+        pairSums<chunk> (x + i, span, taps.data(), numTaps, out + i * stride, stride);
+    for (; i < n; ++i)
+        pairSums<1> (x + i, span, taps.data(), numTaps, out + i * stride, stride);
+}
+
+int oddSpan (int span) noexcept { return span / 2 + 1; }
+
+} // namespace
+
+HalfbandStage::Polyphase::Polyphase (float transition, float stopbandDb)
+{
+    const auto fir = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transition, stopbandDb);
+    const float* c = fir->getRawCoefficients();
+    const int length = (int) fir->getFilterOrder() + 1;
+    jassert (length % 4 == 3); // centre tap at an odd index, zeros at the other odd ones
+    order = length - 1;
+    span = length / 2;
+    for (int k = 0; k < span; k += 2)
+        pairTaps.push_back (c[k]);
+    centre = c[span];
+}
+
+HalfbandStage::HalfbandStage (int channels, float transitionUp, float stopbandDbUp,
+                              float transitionDown, float stopbandDbDown)
+    : up (transitionUp, stopbandDbUp),
+      down (transitionDown, stopbandDbDown),
+      numChannels (channels),
+      upHistory ((size_t) (channels * up.span)),
+      evenHistory ((size_t) (channels * down.span)),
+      oddHistory ((size_t) (channels * oddSpan (down.span)))
+{
+}
+
+void HalfbandStage::prepare (int maxInputSamples)
+{
+    upsampled.setSize (numChannels, 2 * maxInputSamples, false, false, true);
+    reset();
+}
+
+void HalfbandStage::reset() noexcept
+{
+    upsampled.clear();
+    std::fill (upHistory.begin(), upHistory.end(), 0.0f);
+    std::fill (evenHistory.begin(), evenHistory.end(), 0.0f);
+    std::fill (oddHistory.begin(), oddHistory.end(), 0.0f);
+}
+
+float HalfbandStage::latencyInSamples() const noexcept
+{
+    return static_cast<float> (up.order + down.order) * 0.5f;
+}
+
+int HalfbandStage::scratchSize (int n) const noexcept
+{
+    return std::max (up.span + n, down.span + oddSpan (down.span) + 2 * n);
+}
+
+size_t HalfbandStage::memoryBytes() const noexcept
+{
+    return sizeof (float) * ((size_t) upsampled.getNumChannels() * (size_t) upsampled.getNumSamples()
+                             + upHistory.size() + evenHistory.size() + oddHistory.size());
+}
+
+void HalfbandStage::processUp (int channel, const float* input, int n, float* scratch) noexcept
+{
+    // scratch = the input doubled, after the last span samples of the previous call.
+    const int span = up.span;
+    float* history = upHistory.data() + channel * span;
+    std::memcpy (scratch, history, sizeof (float) * (size_t) span);
+    for (int i = 0; i < n; ++i)
+        scratch[span + i] = 2 * input[i];
+
+    float* out = upsampled.getWritePointer (channel);
+    filterBlock (scratch, span, up.pairTaps, out, 2, n);
+    const float* middle = scratch + (span + 1) / 2;
+    for (int i = 0; i < n; ++i)
+        out[2 * i + 1] = middle[i] * up.centre;
+
+    std::memcpy (history, scratch + n, sizeof (float) * (size_t) span);
+}
+
+void HalfbandStage::processDown (int channel, float* output, int n, float* scratch) noexcept
+{
+    // The even input phase runs through the tap pairs, the odd phase only meets the
+    // centre tap, i.e. a plain delay.
+    const int span = down.span, odd = oddSpan (span);
+    float* evenPast = evenHistory.data() + channel * span;
+    float* oddPast = oddHistory.data() + channel * odd;
+    float* even = scratch;
+    float* oddPhase = scratch + span + n;
+    std::memcpy (even, evenPast, sizeof (float) * (size_t) span);
+    std::memcpy (oddPhase, oddPast, sizeof (float) * (size_t) odd);
+
+    const float* in = upsampled.getReadPointer (channel);
+    for (int i = 0; i < n; ++i)
+    {
+        even[span + i] = in[2 * i];
+        oddPhase[odd + i] = in[2 * i + 1];
+    }
+
+    filterBlock (even, span, down.pairTaps, output, 1, n);
+    for (int i = 0; i < n; ++i)
+        output[i] += oddPhase[i] * down.centre;
+
+    std::memcpy (evenPast, even + n, sizeof (float) * (size_t) span);
+    std::memcpy (oddPast, oddPhase + n, sizeof (float) * (size_t) odd);
+}
+
+} // namespace sv

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <vector>
+
+namespace sv
+{
+
+/** One 2x step of a half-band oversampler: the framework's equiripple half-band
+    design, run in polyphase form over whole blocks.
+
+    A half-band filter of length 4n + 3 has zeros at every second tap except the
+    centre, so each output needs only n + 1 symmetric tap pairs and one centre
+    product. Outputs are computed a chunk of consecutive samples at a time, each with
+    the taps summed in the same order as the framework's per-sample loop, so the
+    results match it bit for bit while the compiler can vectorise across samples. */
+class HalfbandStage
+{
+public:
+    /** Designs both filters (allocates). Widths are normalised to the stage's output
+        rate, stop-bands in dB, exactly as the framework's stage takes them. */
+    HalfbandStage (int channels, float transitionUp, float stopbandDbUp,
+                   float transitionDown, float stopbandDbDown);
+
+    /** Sizes the output buffer for maxInputSamples per channel; set-up thread only. */
+    void prepare (int maxInputSamples);
+
+    /** Clears the filter histories and the buffer. Audio thread; allocates nothing. */
+    void reset() noexcept;
+
+    /** Delay of the up and down filters together, in samples at this stage's output rate. */
+    float latencyInSamples() const noexcept;
+
+    /** Upsamples n samples of one channel into this stage's buffer (2n samples).
+        scratch holds at least scratchSize (n) floats. Audio thread; allocates nothing. */
+    void processUp (int channel, const float* input, int n, float* scratch) noexcept;
+
+    /** Downsamples 2n samples of this stage's buffer into n samples of output.
+        scratch holds at least scratchSize (n) floats. Audio thread; allocates nothing. */
+    void processDown (int channel, float* output, int n, float* scratch) noexcept;
+
+    /** Floats of scratch the two process calls need for n input/output samples. */
+    int scratchSize (int n) const noexcept;
+
+    /** The upsampled samples: the first 2n of each channel after processUp. */
+    juce::AudioBuffer<float>& buffer() noexcept { return upsampled; }
+
+    /** Bytes held for buffers and filter histories. */
+    size_t memoryBytes() const noexcept;
+
+private:
+    /** The non-zero off-centre taps of one half-band filter and its centre tap. */
+    struct Polyphase
+    {
+        Polyphase (float transition, float stopbandDb);
+
+        std::vector<float> pairTaps; // taps 0, 2, 4 … up to the centre
+        float centre = 0.5f;
+        int span = 0;                // past even-phase samples one output reaches back
+        int order = 0;
+    };
+
+    Polyphase up, down;
+    int numChannels;
+    juce::AudioBuffer<float> upsampled;
+    std::vector<float> upHistory, evenHistory, oddHistory; // channel-major
+};
+
+} // namespace sv
