@@ -328,7 +328,15 @@ int main (int argc, char** argv)
     check (shownAfter >= 0, "the page shows, " + String (roundToInt (juce::Time::getMillisecondCounterHiRes() - openStart)) + " ms after the editor was created");
     if (shownAfter < 0)
         return 1;
-    host.run (1500); // the start-up sync and hook scripts settle
+    // Let the editor's start-up window pass before touching a knob: for 90 of its ticks
+    // after asking for the page it re-pushes every value into the page (ticks 4 to 30) and
+    // re-injects its hook and style scripts. A drag inside that window fights those pushes
+    // and the page reports it late, in one go, up to a second and more after the mouse is
+    // released. That is fatal for LV2, where the host learns a plug-in's own change only
+    // from the output of the next run() and so would miss it. Under LV2 the plug-in's
+    // timer is served by the host's 60 Hz UI idle, so its 33 ms ticks stretch to about
+    // 40 ms and the window lasts about 4 s from the request, longer on a busy machine.
+    host.run (6000);
 
     // A knob drag with real mouse input must reach the host's own parameter.
     const auto before = inputGain->getValue();
