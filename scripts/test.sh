@@ -6,6 +6,8 @@
 # their test targets, not the plug-in formats.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Lets ccache reuse objects built in another checkout of the project.
+export CCACHE_BASEDIR="$PWD"
 scripts/setup.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
