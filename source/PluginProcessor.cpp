@@ -5,6 +5,8 @@
 #include "link/OsGlobalLink.h"
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -61,16 +63,62 @@ void dropNonFiniteValues (juce::ValueTree& tree)
             child.removeProperty ("value", nullptr);
     }
 }
+/** A '<' inside a start or end tag is never XML, and the framework's XML reader loops
+    forever on one (a corrupt project would freeze the host). Comments, processing
+    instructions and CDATA may hold any character and are skipped whole. */
+bool tagsAreClosedBeforeTheNextOpens (std::string_view text)
+{
+    size_t i = 0;
+    while ((i = text.find ('<', i)) != std::string_view::npos)
+    {
+        const auto rest = text.substr (i);
+        const char* terminator = rest.substr (0, 4) == "<!--"        ? "-->"
+                               : rest.substr (0, 9) == "<![CDATA["   ? "]]>"
+                               : rest.substr (0, 2) == "<?"          ? "?>"
+                                                                     : nullptr;
+        if (terminator != nullptr)
+        {
+            const auto end = text.find (terminator, i + 2);
+            if (end == std::string_view::npos)
+                return false;
+            i = end + std::strlen (terminator);
+            continue;
+        }
+
+        char quote = 0;
+        for (++i; i < text.size(); ++i)
+        {
+            const char c = text[i];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '<')
+                return false;
+            else if (c == '>')
+                break;
+        }
+        if (i >= text.size())
+            return false;
+    }
+    return true;
+}
+
 /** The framework's XML reader can walk past the end of text that holds malformed UTF-8
-    (a lone lead byte at the end), so a blob whose text is not valid UTF-8 is refused
-    before it is parsed, like any other text that is not XML. */
-bool textIsValidUtf8 (const void* data, int size)
+    (a lone lead byte at the end) and can hang on a '<' inside a tag, so such text is
+    refused before it is parsed, like any other text that is not XML. */
+bool textIsSafeToParse (const void* data, int size)
 {
     if (size < 9)
         return true; // too short: the framework refuses it by itself
     const auto* bytes = static_cast<const char*> (data);
     const int length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    return length < 1 || juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (length, size - 8));
+    if (length < 1)
+        return true;
+    const auto available = (size_t) std::min (length, size - 8);
+    const std::string_view text (bytes + 8, ::strnlen (bytes + 8, available));
+    return juce::CharPointer_UTF8::isValidString (bytes + 8, (int) available)
+        && tagsAreClosedBeforeTheNextOpens (text);
 }
 } // namespace
 
@@ -147,7 +195,7 @@ void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VcaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! textIsValidUtf8 (data, sizeInBytes))
+    if (! textIsSafeToParse (data, sizeInBytes))
         return;
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
     {

@@ -109,6 +109,8 @@ TEST (State, BadBlobsChangeNothing)
     cases.push_back ({ "negative length", [&] { auto b = valid; std::memset (static_cast<char*> (b.getData()) + 4, 0xff, 4); return b; }() });
     cases.push_back ({ "not XML", blobWithText ("threshold=-3") });
     cases.push_back ({ "unterminated XML", blobWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-3\"") });
+    cases.push_back ({ "tag opened inside a tag", blobWithText ("<PARAMS><P<PARAM id=\"threshold\" value=\"-3\"/></PARAMS>") });
+    cases.push_back ({ "unterminated comment", blobWithText ("<PARAMS><!-- <PARAM id=\"threshold\" value=\"-3\"/></PARAMS>") });
     cases.push_back ({ "random bytes", [] { juce::MemoryBlock b (300); juce::Random r (7); r.fillBitsRandomly (b.getData(), b.getSize()); return b; }() });
 
     for (auto& [name, blob] : cases)

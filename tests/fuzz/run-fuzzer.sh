@@ -6,6 +6,7 @@
 set -euo pipefail
 fuzzer=$1 seconds=$2 seeds=$3 regressions=$4 work=$5 dict=${6:-}
 name=$(basename "$fuzzer")
+runs_wanted=${KELVANE_FUZZ_RUNS:-6000}
 
 # No message loop runs in a fuzzer, so messages the code queues for the message thread
 # are never delivered and would read as leaks at exit.
@@ -19,7 +20,8 @@ if ((${#saved[@]})); then
     echo "$name: ${#saved[@]} saved regression inputs pass"
 fi
 
-options=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -artifact_prefix="$work/artefacts/")
+# A fixed seed and a fixed number of inputs make every run the same run.
+options=(-seed=1 -runs="$runs_wanted" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -artifact_prefix="$work/artefacts/")
 [ -n "$dict" ] && options+=(-dict="$dict")
 if ! "$fuzzer" "${options[@]}" "$work/corpus" "$seeds" > "$work/fuzz.log" 2>&1; then
     tail -60 "$work/fuzz.log"
@@ -27,4 +29,4 @@ if ! "$fuzzer" "${options[@]}" "$work/corpus" "$seeds" > "$work/fuzz.log" 2>&1; 
     exit 1
 fi
 runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/fuzz.log" | grep -o '[0-9]*$')
-echo "$name: $runs executions in $seconds s, corpus $(ls "$work/corpus" | wc -l) inputs"
+echo "$name: $runs executions (seed 1), corpus $(ls "$work/corpus" | wc -l) inputs"
