@@ -411,32 +411,44 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int c = 0; c < cu; ++c)
         dryBuffer.copyFrom (c, 0, buffer, c, 0, n);
-    scBuffer.copyFrom (0, 0, buffer, 0, 0, n);
-    scBuffer.copyFrom (1, 0, buffer, std::min (cu - 1, 1), 0, n);
 
     scHpf.setCutoff (value (raw.scHpFreq));
-    scHpf.process (scBuffer, n);
+    const bool detectorReadsAudio = detectorFeed.shareAudio (audioRack, detectorRack, ! scHpf.isEnabled(), n, cu);
+    if (! detectorReadsAudio)
+    {
+        scBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+        scBuffer.copyFrom (1, 0, buffer, std::min (cu - 1, 1), 0, n);
+        scHpf.process (scBuffer, n);
+    }
 
     juce::dsp::AudioBlock<float> hostBlock (io, (size_t) cu, (size_t) n);
-    juce::dsp::AudioBlock<float> scBlock (scBuffer.getArrayOfWritePointers(), 2, (size_t) n);
     auto audioPath = osIndex != 0 ? audioRack.active().processSamplesUp (hostBlock) : hostBlock;
-    auto detectorPath = osIndex != 0 ? detectorRack.active().processSamplesUp (scBlock) : scBlock;
 
-    // The detector path is scratch (the rack's buffer or scBuffer, refilled every block),
-    // so its first channel takes the peaks and then the kernel's gains in place.
+    // The peaks and then the kernel's gains go to scratch: the detector rack's buffer
+    // or scBuffer, both refilled every block.
     const int total = n << osIndex;
-    float* peaks = detectorPath.getChannelPointer (0);
-    if (ch != 1)
+    const float *d0, *d1;
+    float* peaks;
+    if (detectorReadsAudio)
     {
-        const float* d1 = detectorPath.getChannelPointer (1);
-        for (int k = 0; k < total; ++k)
-            peaks[k] = std::max (std::abs (peaks[k]), std::abs (d1[k]));
+        d0 = audioPath.getChannelPointer (0);
+        d1 = audioPath.getChannelPointer ((size_t) std::min (cu - 1, 1));
+        peaks = osIndex != 0 ? detectorRack.active().upsampledScratch (0) : scBuffer.getWritePointer (0);
     }
     else
     {
-        for (int k = 0; k < total; ++k)
-            peaks[k] = std::abs (peaks[k]);
+        juce::dsp::AudioBlock<float> scBlock (scBuffer.getArrayOfWritePointers(), 2, (size_t) n);
+        auto detectorPath = osIndex != 0 ? detectorRack.active().processSamplesUp (scBlock) : scBlock;
+        peaks = detectorPath.getChannelPointer (0);
+        d0 = peaks;
+        d1 = detectorPath.getChannelPointer (1);
     }
+    if (ch != 1)
+        for (int k = 0; k < total; ++k)
+            peaks[k] = std::max (std::abs (d0[k]), std::abs (d1[k]));
+    else
+        for (int k = 0; k < total; ++k)
+            peaks[k] = std::abs (d0[k]);
     const float blockMin = kernel.processPeaks (peaks, total, kp);
     const float* gains = peaks;
 

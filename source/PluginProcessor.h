@@ -4,6 +4,7 @@
 
 #include "dsp/CompKernel.h"
 #include "dsp/LinearRamp.h"
+#include "dsp/DetectorFeed.h"
 #include "dsp/OsRack.h"
 #include "dsp/ScHpf.h"
 
@@ -102,6 +103,7 @@ private:
     float grBallisticDb = 0.0f;
     double grHoldSec = 0.0;
     sv::OsRack audioRack, detectorRack;
+    sv::DetectorFeed detectorFeed;
     int latencyOsIndex = -1;
     sv::LinearRamp inGainSmoothed, outGainSmoothed, mixSmoothed;
     juce::AudioBuffer<float> scBuffer, dryBuffer;

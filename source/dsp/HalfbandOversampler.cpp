@@ -1,5 +1,6 @@
 #include "HalfbandOversampler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sv
@@ -95,6 +96,23 @@ void HalfbandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outp
         juce::dsp::ProcessContextReplacing<float> context (output);
         delay.process (context);
     }
+}
+
+void HalfbandOversampler::copyUpHistory (const HalfbandOversampler& from, int fromChannel, int toChannel) noexcept
+{
+    jassert (from.stages.size() == stages.size());
+    for (size_t s = 0; s < stages.size(); ++s)
+        stages[s].copyUpHistory (from.stages[s], fromChannel, toChannel);
+}
+
+int HalfbandOversampler::upHistoryLengthInHostSamples() const noexcept
+{
+    // A stage's output agrees once its history holds agreeing input, and the next stage's
+    // input is that output; stage s runs at 2^s times the host rate.
+    int length = 0;
+    for (size_t s = 0; s < stages.size(); ++s)
+        length += (stages[s].upHistoryLength() + (1 << s) - 1) >> s;
+    return length;
 }
 
 size_t HalfbandOversampler::memoryBytes() const noexcept

@@ -40,6 +40,18 @@ public:
         then applies the compensation delay. Audio thread; allocates nothing. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
 
+    /** Copies the upsampling histories of one channel of another oversampler of the same
+        order into one channel of this one. Audio thread; allocates nothing. */
+    void copyUpHistory (const HalfbandOversampler& from, int fromChannel, int toChannel) noexcept;
+
+    /** Host samples after which two oversamplers of this order fed the same input hold
+        the same upsampling histories. */
+    int upHistoryLengthInHostSamples() const noexcept;
+
+    /** Writable space for 2^order times the prepared block in one channel, overwritten by
+        the next processSamplesUp. */
+    float* upsampledScratch (int channel) noexcept { return stages.back().buffer().getWritePointer (channel); }
+
     /** Bytes held for buffers, histories and the delay line once prepared. */
     size_t memoryBytes() const noexcept;
 

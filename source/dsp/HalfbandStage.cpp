@@ -96,6 +96,12 @@ size_t HalfbandStage::memoryBytes() const noexcept
                              + upHistory.size() + evenHistory.size() + oddHistory.size());
 }
 
+void HalfbandStage::copyUpHistory (const HalfbandStage& from, int fromChannel, int toChannel) noexcept
+{
+    jassert (from.up.span == up.span);
+    std::copy_n (from.upHistory.data() + fromChannel * up.span, up.span, upHistory.data() + toChannel * up.span);
+}
+
 void HalfbandStage::processUp (int channel, const float* input, int n, float* scratch) noexcept
 {
     // scratch = the input doubled, after the last span samples of the previous call.

@@ -45,6 +45,14 @@ public:
     /** The upsampled samples: the first 2n of each channel after processUp. */
     juce::AudioBuffer<float>& buffer() noexcept { return upsampled; }
 
+    /** Makes this stage's up-filter history for one channel that of another stage of
+        the same design, as if it had been fed the same input. Audio thread. */
+    void copyUpHistory (const HalfbandStage& from, int fromChannel, int toChannel) noexcept;
+
+    /** Input samples the up filter remembers: after that many equal inputs two stages
+        of the same design hold the same history whatever they held before. */
+    int upHistoryLength() const noexcept { return up.span; }
+
     /** Bytes held for buffers and filter histories. */
     size_t memoryBytes() const noexcept;
 

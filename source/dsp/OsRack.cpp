@@ -21,6 +21,7 @@ void OsRack::prepare (double, int maxBlockSize, int channels)
         oversamplers[k] = std::move (os);
     }
     index = 0;
+    ++resetCount;
 }
 
 void OsRack::selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept
@@ -56,7 +57,10 @@ void OsRack::matchIndex (int chosen) noexcept
     if (oversamplers[0] == nullptr) // not prepared yet: stay off
         return;
     if (chosen != 0 && chosen != index)
+    {
         oversamplers[(size_t) chosen - 1]->reset();
+        ++resetCount;
+    }
     index = chosen;
 }
 

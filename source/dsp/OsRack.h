@@ -39,6 +39,10 @@ public:
     void matchIndex (int otherIndex) noexcept;
 
     int getIndex() const noexcept { return index; }
+
+    /** Counts the resets of oversamplers done by the selection, so a caller can tell
+        whether the active one started afresh this block. */
+    int getResetCount() const noexcept { return resetCount; }
     int getNumChannels() const noexcept { return numChannels; }
 
     /** Latency of the active oversampler in host samples, rounded half to even. */
@@ -51,6 +55,7 @@ private:
     std::array<std::unique_ptr<HalfbandOversampler>, numOversamplers> oversamplers;
     int numChannels = 2;
     int index = 0;
+    int resetCount = 0;
     int lastLive = -1;
     int lastRender = -1;
     bool wasGlobal = false;
