@@ -44,8 +44,6 @@ constexpr float ratioTable[] = { 1.5f, 2.0f, 4.0f, 8.0f, 10.0f };
 
 // One float step below the float nearest 1 / 0.55, so small signals leave the saturator
 // a hair under unity.
-constexpr float saturatorMakeUp = 1.8181817f;
-static_assert ((double) saturatorMakeUp == 1.8181817531585693);
 
 int toIndex (const std::atomic<float>* raw) noexcept { return (int) raw->load (std::memory_order_relaxed); }
 float value (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
@@ -456,20 +454,10 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     // vectorised over the block; the DC blockers' recursions run side by side.
     float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
     for (int c = 0; c < cu; ++c)
-    {
-        float* x = a[c];
-        for (int k = 0; k < total; ++k)
-        {
-            const float y = gains[k] * x[k];
-            // y² first, then the factor: the float rounding is part of the sound.
-            x[k] = 0.55f * (y + 0.012f * (y * y));
-        }
-        sv::tanhInPlace (x, total);
-    }
+        sv::vectorKernels().saturate (a[c], gains, total);
     auto dcStep = [] (DcBlocker& dc, float& sample) {
-        const float s = sample * saturatorMakeUp;
-        dc.state = dc.coef * dc.state + (1.0 - dc.coef) * s;
-        sample = s - (float) dc.state;
+        dc.state = dc.coef * dc.state + (1.0 - dc.coef) * sample;
+        sample -= (float) dc.state;
     };
     if (cu == 2)
         for (int k = 0; k < total; ++k)

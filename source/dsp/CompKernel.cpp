@@ -33,7 +33,7 @@ float CompKernel::step (float peak, float meanSquareIn, const KernelParams& p) n
         levelDb = 20.0f * std::log10 (std::max (peak, 1e-6f));
     }
 
-    const float out = stepFromLevel (levelDb, p);
+    const float out = stepFromTarget (targetFor (levelDb, p), p);
     lastGain = std::pow (10.0f, out * 0.05f);
     return out;
 }
@@ -45,25 +45,55 @@ float CompKernel::processPeaks (float* peaksToGains, int n, const KernelParams& 
     if (n <= 0)
         return 0.0f;
 
-    // The detector level and the linear gain sit outside the recursion, so they run
-    // vectorised over the block before and after it.
-    for (int k = 0; k < n; ++k)
-        x[k] = std::max (x[k], 1e-6f);
-    log10InPlace (x, n);
+    // The gain computer and the linear gain need only each sample's own value, so they
+    // run vectorised over the block before and after the recursion.
+    const auto& vector = vectorKernels();
+    vector.peaksToTargets (x, n, { p.thresholdDb, p.kneeDb, p.slope });
 
     float smallest = 0.0f;
-    for (int k = 0; k < n; ++k)
-    {
-        const float out = stepFromLevel (20.0f * x[k], p);
+    int k = 0;
+    auto finish = [&] (float out) {
         smallest = std::min (smallest, out);
         x[k] = out * 0.05f;
+    };
+    // The glide settles on a fixed point (often short of the target, once a step is below
+    // half a unit in the last place); from then on it would change nothing.
+    for (bool gliding = true; k < n && (gliding || p.outSmoothCoef > 0.0f); ++k)
+    {
+        const float before[] = { attackCoef, releaseCoefDeep, releaseCoefShallow };
+        finish (stepFromTarget (x[k], p));
+        gliding = before[0] != attackCoef || before[1] != releaseCoefDeep || before[2] != releaseCoefShallow;
     }
-    exp10InPlace (x, n);
+    if (k < n) // no glide and no output smoothing: the output is the ballistics' own
+    {
+        const Ballistics ballistics { attackCoef, releaseCoefDeep, releaseCoefShallow, p.releaseBlendDb };
+        float g = grDb;
+        for (; k < n; ++k)
+        {
+            g = ballistics.step (g, x[k]);
+            finish (g);
+        }
+        grDb = grOutDb = g;
+    }
+
+    vector.exp10 (x, n);
     lastGain = x[n - 1];
     return smallest;
 }
 
-float CompKernel::stepFromLevel (float levelDb, const KernelParams& p) noexcept
+float CompKernel::targetFor (float levelDb, const KernelParams& p) noexcept
+{
+    const float over = levelDb - p.thresholdDb;
+    const float knee = p.kneeDb;
+    if (2.0f * over <= -knee)
+        return 0.0f;
+    if (2.0f * over >= knee)
+        return over * (p.slope - 1.0f);
+    const float t = over + knee / 2.0f;
+    return t * (t * (p.slope - 1.0f)) / (2.0f * knee);
+}
+
+float CompKernel::stepFromTarget (float target, const KernelParams& p) noexcept
 {
     if (p.smoothCoefs && attackCoef != 0.0f)
     {
@@ -79,29 +109,7 @@ float CompKernel::stepFromLevel (float levelDb, const KernelParams& p) noexcept
         releaseCoefShallow = p.releaseCoefShallow;
     }
 
-    const float over = levelDb - p.thresholdDb;
-    const float knee = p.kneeDb;
-    float target;
-    if (2.0f * over <= -knee)
-        target = 0.0f;
-    else if (2.0f * over >= knee)
-        target = over * (p.slope - 1.0f);
-    else
-    {
-        const float t = over + knee / 2.0f;
-        target = t * (t * (p.slope - 1.0f)) / (2.0f * knee);
-    }
-
-    const float previous = grDb;
-    float coef;
-    if (target < previous)
-        coef = attackCoef;
-    else
-    {
-        const float w = std::clamp (-previous / p.releaseBlendDb, 0.0f, 1.0f);
-        coef = releaseCoefShallow + (releaseCoefDeep - releaseCoefShallow) * w;
-    }
-    grDb = coef * previous + (1.0f - coef) * target;
+    grDb = Ballistics { attackCoef, releaseCoefDeep, releaseCoefShallow, p.releaseBlendDb }.step (grDb, target);
 
     const float out = p.outSmoothCoef > 0.0f
                           ? p.outSmoothCoef * grOutDb + (1.0f - p.outSmoothCoef) * grDb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace sv
 {
 
@@ -51,10 +53,33 @@ struct CompKernel
         next step's parameters without gliding. */
     void reset() noexcept { *this = CompKernel{}; }
 
+    /** The gain computer: the soft-knee target in dB for a level in dB. */
+    static float targetFor (float levelDb, const KernelParams& p) noexcept;
+
 private:
-    /** The part of step() after the detector: coefficient gliding, gain computer,
-        ballistics and output smoothing. */
-    float stepFromLevel (float levelDb, const KernelParams& p) noexcept;
+    /** One-pole smoothing towards the target, faster while the reduction deepens and
+        with a release that moves from the shallow to the deep coefficient over the
+        first blendDb of reduction. */
+    struct Ballistics
+    {
+        float attack, releaseDeep, releaseShallow, blendDb;
+
+        float step (float previous, float target) const noexcept
+        {
+            float coef;
+            if (target < previous)
+                coef = attack;
+            else if (-previous >= blendDb) // the blend below is exactly 1 here: skip the division
+                coef = releaseShallow + (releaseDeep - releaseShallow);
+            else
+                coef = releaseShallow + (releaseDeep - releaseShallow) * std::clamp (-previous / blendDb, 0.0f, 1.0f);
+            return coef * previous + (1.0f - coef) * target;
+        }
+    };
+
+    /** The part of step() after the detector: coefficient gliding, ballistics and output
+        smoothing. */
+    float stepFromTarget (float target, const KernelParams& p) noexcept;
 };
 
 } // namespace sv

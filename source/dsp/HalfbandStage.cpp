@@ -1,4 +1,5 @@
 #include "HalfbandStage.h"
+#include "VectorMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,34 +9,9 @@ namespace sv
 namespace
 {
 
-/** out[j × stride] = Σm (x[j + m] + x[j + span − m]) × taps[m] for j < width, the
-    sum taken in tap order from 0 like the framework's loop. A fixed width lets the
-    compiler keep the accumulators in vector registers. */
-template <int width>
-inline void pairSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride) noexcept
-{
-    float acc[(size_t) width] = {};
-    for (int m = 0; m < numTaps; ++m)
-    {
-        const float t = taps[m];
-        const float* a = x + m;
-        const float* b = x + span - m;
-        for (int j = 0; j < width; ++j)
-            acc[j] += (a[j] + b[j]) * t;
-    }
-    for (int j = 0; j < width; ++j)
-        out[j * stride] = acc[j];
-}
-
 void filterBlock (const float* x, int span, const std::vector<float>& taps, float* out, int stride, int n) noexcept
 {
-    constexpr int chunk = 16;
-    const int numTaps = (int) taps.size();
-    int i = 0;
-    for (; i + chunk <= n; i += chunk)
-        pairSums<chunk> (x + i, span, taps.data(), numTaps, out + i * stride, stride);
-    for (; i < n; ++i)
-        pairSums<1> (x + i, span, taps.data(), numTaps, out + i * stride, stride);
+    vectorKernels().halfbandSums (x, span, taps.data(), (int) taps.size(), out, stride, n);
 }
 
 int oddSpan (int span) noexcept { return span / 2 + 1; }

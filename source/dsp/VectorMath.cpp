@@ -1,132 +1,42 @@
 #include "VectorMath.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-
-// The helpers below pass wide double vectors between inline functions of this file only,
-// so the ABI note GCC gives for them on targets without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace sv
 {
-namespace
+namespace generic { extern const VectorKernels kernels; }
+#if KELVANE_AVX2_KERNELS
+namespace avx2 { extern const VectorKernels kernels; }
+#endif
+
+bool isSupported (InstructionSet set) noexcept
 {
-// Four float lanes fill one SSE register (wider generic vectors get their comparisons
-// split into scalar code); applyInPlace runs two at once so their chains overlap.
-constexpr int lanes = 4;
-using Floats = float __attribute__ ((vector_size (4 * lanes)));
-using Ints = std::int32_t __attribute__ ((vector_size (4 * lanes)));
-using Doubles = double __attribute__ ((vector_size (8 * lanes)));
-using Longs = std::int64_t __attribute__ ((vector_size (8 * lanes)));
-constexpr double ln2 = 0.6931471805599453094, ln10 = 2.3025850929940456840;
-
-/** log10 of positive normal floats: x = m · 2^e with m in [√½, √2), and
-    ln m = 2 atanh s, s = (m − 1) / (m + 1), |s| ≤ 0.172, from its series up to s¹¹
-    (the first term left out is below 4e-11 of the result). */
-inline Floats log10Of (Floats x) noexcept
-{
-    const Ints bits = (Ints) x;
-    Ints e = ((bits >> 23) & 0xff) - 127;
-    Floats m = (Floats) ((bits & 0x7fffff) | 0x3f800000);
-    const Ints high = m > 1.41421356f;
-    m = high ? m * 0.5f : m;
-    e = e - high; // high is −1 where true
-
-    const Doubles md = __builtin_convertvector (m, Doubles);
-    const Doubles s = (md - 1.0) / (md + 1.0);
-    const Doubles s2 = s * s;
-    Doubles series = s2 * (1.0 / 11.0) + 1.0 / 9.0;
-    series = series * s2 + 1.0 / 7.0;
-    series = series * s2 + 1.0 / 5.0;
-    series = series * s2 + 1.0 / 3.0;
-    series = series * s2 + 1.0;
-    const Doubles lnX = __builtin_convertvector (e, Doubles) * ln2 + 2.0 * s * series;
-    return __builtin_convertvector (lnX * (1.0 / ln10), Floats);
-}
-
-/** 2^t: t = k + f with integer k and |f| ≤ ½, 2^f = e^(f ln 2) from its Taylor series up to degree 10
-    (the first term left out is below 3e-13), scaled by 2^k. Callers keep t within
-    [-160, 130] (clamping in float, where the comparisons stay vectorised), where a float
-    result is already 0 or infinite at the ends. */
-inline Doubles exp2Of (Doubles t) noexcept
-{
-    // Adding 1.5 × 2^52 rounds t to an integer k and leaves k in the low bits.
-    const Doubles shifted = t + 0x1.8p52;
-    const Doubles z = (t - (shifted - 0x1.8p52)) * ln2;
-    Doubles p = z * (1.0 / 3628800.0) + 1.0 / 362880.0;
-    p = p * z + 1.0 / 40320.0;
-    p = p * z + 1.0 / 5040.0;
-    p = p * z + 1.0 / 720.0;
-    p = p * z + 1.0 / 120.0;
-    p = p * z + 1.0 / 24.0;
-    p = p * z + 1.0 / 6.0;
-    p = p * z + 0.5;
-    p = p * z + 1.0;
-    p = p * z + 1.0;
-    return p * (Doubles) (((Longs) shifted + 1023) << 52);
-}
-
-inline Floats exp10Of (Floats x) noexcept
-{
-    // 10^39 overflows and 10^-48 underflows a float; NaN passes both comparisons.
-    x = x > 39.0f ? 39.0f : x;
-    x = x < -48.0f ? -48.0f : x;
-    return __builtin_convertvector (exp2Of (__builtin_convertvector (x, Doubles) * (ln10 / ln2)), Floats);
-}
-
-/** tanh of each lane. Below ln(3)/2 (where tanh = 0.5) an odd polynomial,
-    x + x³ Q(x²), fitted on Chebyshev nodes (0.09 ulp before rounding, the correction
-    term at most a tenth of the result); above it 1 − 2 / (e^2x + 1) formed in double
-    and rounded once. */
-inline Floats tanhOf (Floats u) noexcept
-{
-    const Ints bits = (Ints) u;
-    const Ints sign = bits & (std::int32_t) 0x80000000u;
-    const Floats a = (Floats) (bits & 0x7fffffff);
-
-    const Floats s = a * a;
-    Floats q = s * -6.614278536e-03f + 2.131154016e-02f;
-    q = q * s - 5.390977859e-02f;
-    q = q * s + 1.333311498e-01f;
-    q = q * s - 3.333333135e-01f;
-    const Floats nearZero = a + a * (s * q);
-
-    const Floats capped = a < 40.0f ? a : 40.0f; // tanh is 1 in float long before 40
-    const Doubles e = exp2Of (__builtin_convertvector (capped, Doubles) * (2.0 / ln2));
-    const Floats farFromZero = __builtin_convertvector (1.0 - 2.0 / (e + 1.0), Floats);
-
-    const Floats t = a < 0.5493061f ? nearZero : farFromZero;
-    const Floats signed_ = (Floats) ((Ints) t | sign);
-    return a == a ? signed_ : u; // NaN passes through
-}
-
-template <Floats (*function) (Floats) noexcept>
-void applyInPlace (float* samples, int n) noexcept
-{
-    int i = 0;
-    for (; i + 2 * lanes <= n; i += 2 * lanes)
+    switch (set)
     {
-        Floats v[2];
-        std::memcpy (v, samples + i, sizeof (v));
-        v[0] = function (v[0]);
-        v[1] = function (v[1]);
-        std::memcpy (samples + i, v, sizeof (v));
+        case InstructionSet::generic: return true;
+        case InstructionSet::avx2:
+#if KELVANE_AVX2_KERNELS
+            __builtin_cpu_init(); // cheap once done; needed if called before the library's constructors
+            return __builtin_cpu_supports ("avx2") != 0; // also checks that the system saves the registers
+#else
+            return false;
+#endif
     }
-    for (; i < n; i += lanes)
-    {
-        const size_t used = sizeof (float) * (size_t) std::min (lanes, n - i);
-        Floats v = 1.0f - Floats {}; // a harmless value for the unused lanes
-        std::memcpy (&v, samples + i, used);
-        v = function (v);
-        std::memcpy (samples + i, &v, used);
-    }
+    return false;
 }
 
-} // namespace
+const VectorKernels& vectorKernels (InstructionSet set) noexcept
+{
+#if KELVANE_AVX2_KERNELS
+    if (set == InstructionSet::avx2)
+        return avx2::kernels;
+#endif
+    (void) set;
+    return generic::kernels;
+}
 
-void tanhInPlace (float* samples, int n) noexcept { applyInPlace<tanhOf> (samples, n); }
-void log10InPlace (float* samples, int n) noexcept { applyInPlace<log10Of> (samples, n); }
-void exp10InPlace (float* samples, int n) noexcept { applyInPlace<exp10Of> (samples, n); }
+const VectorKernels& vectorKernels() noexcept
+{
+    // Asked afresh each time: a cached answer would need a guarded static, which may lock.
+    return vectorKernels (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::generic);
+}
 
 } // namespace sv

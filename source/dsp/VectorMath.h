@@ -3,25 +3,62 @@
 namespace sv
 {
 
-// Elementwise functions run four samples at a time, each with a stated error bound
-// that the accuracy tests check against double-precision references.
+/** The saturator's make-up gain: one unit in the last place below the float nearest to
+    1 / 0.55, so that small signals pass at (almost exactly) unity gain. */
+constexpr float saturatorMakeUp = 1.8181817f;
+static_assert ((double) saturatorMakeUp == 1.8181817531585693);
 
-/** Replaces each of the n samples by its hyperbolic tangent.
-    Within 1 unit in the last place of the exact value for every float input
-    (the accuracy test walks the whole float range); infinities give ±1, NaN stays NaN.
-    Audio thread: allocates nothing, never throws. */
-void tanhInPlace (float* samples, int n) noexcept;
+/** The compressor's static curve, as CompKernel's gain computer reads it. */
+struct GainCurve
+{
+    float thresholdDb, kneeDb, slope;
+};
 
-/** Replaces each of the n samples by its base-10 logarithm.
-    Defined for positive normal floats (callers floor their levels); within 1 ulp
-    of the exact value: the logarithm is formed in double to about 1e-12 and rounded
-    once. Audio thread: allocates nothing, never throws. */
-void log10InPlace (float* samples, int n) noexcept;
+/** The signal path's loops over whole blocks. They are compiled once for each
+    instruction set the build targets and the fastest one the processor runs is chosen at
+    start-up; every set gives the same results to the bit (the same operations in the
+    same order, more lanes at once). Audio thread: none allocates or throws. */
+struct VectorKernels
+{
+    /** Replaces each sample by its hyperbolic tangent, within 1 ulp of the exact value
+        for every float; infinities give ±1, NaN stays NaN. */
+    void (*tanh) (float* samples, int n) noexcept;
 
-/** Replaces each of the n samples x by 10^x; within 1 ulp of the
-    exact value wherever the result is a normal float (formed in double, rounded once),
-    overflowing to infinity and underflowing to 0 like the float result would.
-    Audio thread: allocates nothing, never throws. */
-void exp10InPlace (float* samples, int n) noexcept;
+    /** Replaces each positive normal sample by its base-10 logarithm, within 1 ulp
+        (formed in double to about 1e-12 and rounded once). */
+    void (*log10) (float* samples, int n) noexcept;
+
+    /** Replaces each sample x by 10^x, within 1 ulp wherever the result is a normal
+        float, overflowing to infinity and underflowing to 0 like the float result. */
+    void (*exp10) (float* samples, int n) noexcept;
+
+    /** The gain stage and saturator: x becomes saturatorMakeUp × tanh (0.55 (y + 0.012 y²))
+        with y = gain × x, the tanh as above. */
+    void (*saturate) (float* samples, const float* gains, int n) noexcept;
+
+    /** Replaces each detector peak by the gain computer's target in dB for it: the level
+        20 log10 (max (peak, 1e-6)) against the curve, exactly as CompKernel computes it. */
+    void (*peaksToTargets) (float* samples, int n, GainCurve curve) noexcept;
+
+    /** out[i × stride] = Σm (x[i + m] + x[i + span − m]) × taps[m] for i < n, summed in tap
+        order from m = 0: the symmetric half of a half-band filter. */
+    void (*halfbandSums) (const float* x, int span, const float* taps, int numTaps,
+                          float* out, int stride, int n) noexcept;
+};
+
+enum class InstructionSet
+{
+    generic, // what every processor of the target architecture runs
+    avx2
+};
+
+/** Whether this build has kernels for the set and this processor runs them. */
+bool isSupported (InstructionSet set) noexcept;
+
+/** The kernels for one set; only for a supported set. */
+const VectorKernels& vectorKernels (InstructionSet set) noexcept;
+
+/** The kernels of the fastest supported set. */
+const VectorKernels& vectorKernels() noexcept;
 
 } // namespace sv

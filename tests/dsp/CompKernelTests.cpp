@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <juce_core/juce_core.h>
+#include <vector>
 
 namespace
 {
@@ -123,4 +125,44 @@ TEST (CompKernel, TimeToCoefficient)
     EXPECT_FLOAT_EQ (sv::timeToCoef (0.01, rate), (float) std::exp (-1.0 / (rate * (0.01 / 2.299999952316284))));
     // Times near zero are limited to 10 microseconds.
     EXPECT_FLOAT_EQ (sv::timeToCoef (0.0, rate), (float) std::exp (-1.0 / (rate * 0.00001)));
+}
+
+// The block path skips the coefficient glide once it has settled and takes its level and
+// gain from the vector math; it must still follow step() sample by sample (to the vector
+// math's 1 ulp), through changes of the settings that start a glide again.
+TEST (CompKernel, BlockPathFollowsTheStepPath)
+{
+    auto settings = [] (float attackMs, float releaseMs, float thresholdDb) {
+        sv::KernelParams p;
+        p.thresholdDb = thresholdDb;
+        p.attackCoef = sv::timeToCoef (attackMs * 0.001, 96000.0);
+        p.releaseCoefDeep = sv::timeToCoef (0.15, 96000.0);
+        p.releaseCoefShallow = sv::timeToCoef (releaseMs * 0.001, 96000.0);
+        p.coefSmoothCoef = (float) std::exp (-1.0 / (96000.0 * 0.05));
+        return p;
+    };
+    const sv::KernelParams blocks[] = { settings (10, 1800, -18), settings (10, 1800, -18), settings (0.1f, 50, -30),
+                                        settings (0.1f, 50, -30), settings (80, 400, -6), settings (80, 400, -6) };
+    sv::CompKernel stepped, blockwise;
+    juce::Random random (7);
+    int changedBlocks = 0;
+    for (const auto& p : blocks)
+    {
+        std::vector<float> peaks (9000);
+        for (size_t i = 0; i < peaks.size(); ++i) // bursts and pauses
+            peaks[i] = (i / 1500) % 2 == 0 ? random.nextFloat() : 0.01f * random.nextFloat();
+        auto gains = peaks;
+        const float smallest = blockwise.processPeaks (gains.data(), (int) gains.size(), p);
+        float expectedSmallest = 0.0f;
+        for (size_t i = 0; i < peaks.size(); ++i)
+        {
+            const float grDb = stepped.step (peaks[i], 0.0f, p);
+            expectedSmallest = std::min (expectedSmallest, grDb);
+            ASSERT_NEAR (gains[i], std::pow (10.0f, grDb * 0.05f), 1e-5f * gains[i]) << "sample " << i;
+        }
+        EXPECT_NEAR (smallest, expectedSmallest, 1e-4f);
+        changedBlocks += blockwise.attackCoef != p.attackCoef ? 1 : 0;
+        EXPECT_NEAR (blockwise.attackCoef, stepped.attackCoef, 1e-6f);
+    }
+    EXPECT_GT (changedBlocks, 0) << "no block ended mid-glide, so the skip was never tested";
 }

@@ -1,0 +1,237 @@
+// Compiled once per instruction set (see CMakeLists.txt): VECTOR_ISA names the namespace
+// and the target's vector width sets the lanes. Only plain IEEE operations are used, never
+// fused multiply-adds, so every set gives the same results to the bit.
+#include "VectorMath.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+// The helpers below pass wide double vectors between inline functions of this file only,
+// so the ABI note GCC gives for them on targets without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#ifndef VECTOR_ISA
+ #define VECTOR_ISA generic
+#endif
+
+namespace sv::VECTOR_ISA
+{
+namespace
+{
+// One register of floats: four with SSE (wider generic vectors get their comparisons
+// split into scalar code there), eight with AVX2. applyInPlace runs two at once so their
+// chains overlap.
+#ifdef __AVX2__
+constexpr int lanes = 8;
+#else
+constexpr int lanes = 4;
+#endif
+using Floats = float __attribute__ ((vector_size (4 * lanes)));
+using Ints = std::int32_t __attribute__ ((vector_size (4 * lanes)));
+using Doubles = double __attribute__ ((vector_size (8 * lanes)));
+using Longs = std::int64_t __attribute__ ((vector_size (8 * lanes)));
+constexpr double ln2 = 0.6931471805599453094, ln10 = 2.3025850929940456840;
+
+/** Whether every lane of a comparison's result is true. */
+inline bool allLanes (Ints mask) noexcept
+{
+    std::int32_t all = -1;
+    for (int i = 0; i < lanes; ++i)
+        all &= mask[i];
+    return all != 0;
+}
+
+inline Floats load (const float* x) noexcept
+{
+    Floats v;
+    std::memcpy (&v, x, sizeof (v));
+    return v;
+}
+
+/** The first used samples, the other lanes 1 (harmless for every function here). */
+inline Floats loadPart (const float* x, int used) noexcept
+{
+    Floats v = 1.0f - Floats {};
+    std::memcpy (&v, x, sizeof (float) * (size_t) used);
+    return v;
+}
+
+/** log10 of positive normal floats: x = m · 2^e with m in [√½, √2), and
+    ln m = 2 atanh s, s = (m − 1) / (m + 1), |s| ≤ 0.172, from its series up to s¹¹
+    (the first term left out is below 4e-11 of the result). */
+inline Floats log10Of (Floats x) noexcept
+{
+    const Ints bits = (Ints) x;
+    Ints e = ((bits >> 23) & 0xff) - 127;
+    Floats m = (Floats) ((bits & 0x7fffff) | 0x3f800000);
+    const Ints high = m > 1.41421356f;
+    m = high ? m * 0.5f : m;
+    e = e - high; // high is −1 where true
+
+    const Doubles md = __builtin_convertvector (m, Doubles);
+    const Doubles s = (md - 1.0) / (md + 1.0);
+    const Doubles s2 = s * s;
+    Doubles series = s2 * (1.0 / 11.0) + 1.0 / 9.0;
+    series = series * s2 + 1.0 / 7.0;
+    series = series * s2 + 1.0 / 5.0;
+    series = series * s2 + 1.0 / 3.0;
+    series = series * s2 + 1.0;
+    const Doubles lnX = __builtin_convertvector (e, Doubles) * ln2 + 2.0 * s * series;
+    return __builtin_convertvector (lnX * (1.0 / ln10), Floats);
+}
+
+/** 2^t: t = k + f with integer k and |f| ≤ ½, 2^f = e^(f ln 2) from its Taylor series up to degree 10
+    (the first term left out is below 3e-13), scaled by 2^k. Callers keep t within
+    [-160, 130] (clamping in float, where the comparisons stay vectorised), where a float
+    result is already 0 or infinite at the ends. */
+inline Doubles exp2Of (Doubles t) noexcept
+{
+    // Adding 1.5 × 2^52 rounds t to an integer k and leaves k in the low bits.
+    const Doubles shifted = t + 0x1.8p52;
+    const Doubles z = (t - (shifted - 0x1.8p52)) * ln2;
+    Doubles p = z * (1.0 / 3628800.0) + 1.0 / 362880.0;
+    p = p * z + 1.0 / 40320.0;
+    p = p * z + 1.0 / 5040.0;
+    p = p * z + 1.0 / 720.0;
+    p = p * z + 1.0 / 120.0;
+    p = p * z + 1.0 / 24.0;
+    p = p * z + 1.0 / 6.0;
+    p = p * z + 0.5;
+    p = p * z + 1.0;
+    p = p * z + 1.0;
+    return p * (Doubles) (((Longs) shifted + 1023) << 52);
+}
+
+inline Floats exp10Of (Floats x) noexcept
+{
+    // 10^39 overflows and 10^-48 underflows a float; NaN passes both comparisons.
+    x = x > 39.0f ? 39.0f : x;
+    x = x < -48.0f ? -48.0f : x;
+    return __builtin_convertvector (exp2Of (__builtin_convertvector (x, Doubles) * (ln10 / ln2)), Floats);
+}
+
+/** tanh of each lane. Below ln(3)/2 (where tanh = 0.5) an odd polynomial,
+    x + x³ Q(x²), fitted on Chebyshev nodes (0.09 ulp before rounding, the correction
+    term at most a tenth of the result); above it 1 − 2 / (e^2x + 1) formed in double
+    and rounded once. */
+inline Floats tanhOf (Floats u) noexcept
+{
+    const Ints bits = (Ints) u;
+    const Ints sign = bits & (std::int32_t) 0x80000000u;
+    const Floats a = (Floats) (bits & 0x7fffffff);
+
+    const Floats s = a * a;
+    Floats q = s * -6.614278536e-03f + 2.131154016e-02f;
+    q = q * s - 5.390977859e-02f;
+    q = q * s + 1.333311498e-01f;
+    q = q * s - 3.333333135e-01f;
+    const Floats nearZero = a + a * (s * q);
+
+    // Audio at sane levels stays below the switch-over, so the far branch is skipped
+    // whenever no lane needs it.
+    const Ints near = a < 0.5493061f;
+    if (allLanes (near))
+        return (Floats) ((Ints) nearZero | sign);
+
+    const Floats capped = a < 40.0f ? a : 40.0f; // tanh is 1 in float long before 40
+    const Doubles e = exp2Of (__builtin_convertvector (capped, Doubles) * (2.0 / ln2));
+    const Floats farFromZero = __builtin_convertvector (1.0 - 2.0 / (e + 1.0), Floats);
+
+    const Floats t = near ? nearZero : farFromZero;
+    const Floats signed_ = (Floats) ((Ints) t | sign);
+    return a == a ? signed_ : u; // NaN passes through
+}
+
+/** The saturator: 1.8181817 · tanh (0.55 (y + 0.012 y²)) with y = gain · x, each
+    product rounded to float in that order (the rounding is part of the sound). */
+inline Floats saturatorOf (Floats x, Floats gain) noexcept
+{
+    const Floats y = gain * x;
+    return tanhOf (0.55f * (y + 0.012f * (y * y))) * saturatorMakeUp;
+}
+
+/** The gain computer's target in dB for a peak, as CompKernel::targetFor computes it. */
+inline Floats targetOf (Floats peak, GainCurve curve) noexcept
+{
+    const Floats level = 20.0f * log10Of (peak < 1e-6f ? 1e-6f : peak);
+    const Floats over = level - curve.thresholdDb;
+    const float knee = curve.kneeDb;
+    const Floats t = over + knee / 2.0f;
+    const Floats inKnee = t * (t * (curve.slope - 1.0f)) / (2.0f * knee);
+    const Floats above = over * (curve.slope - 1.0f);
+    return 2.0f * over <= -knee ? 0.0f : (2.0f * over >= knee ? above : inKnee);
+}
+
+/** Runs function over n samples, each lane taking its own sample of every array in
+    more; the unused lanes of a short tail see 1. */
+template <typename Function, typename... More>
+inline void applyInPlace (float* samples, int n, Function function, const More*... more) noexcept
+{
+    int i = 0;
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
+    {
+        Floats v[2];
+        std::memcpy (v, samples + i, sizeof (v));
+        v[0] = function (v[0], load (more + i)...);
+        v[1] = function (v[1], load (more + i + lanes)...);
+        std::memcpy (samples + i, v, sizeof (v));
+    }
+    for (; i < n; i += lanes)
+    {
+        const int used = std::min (lanes, n - i);
+        Floats v = loadPart (samples + i, used);
+        v = function (v, loadPart (more + i, used)...);
+        std::memcpy (samples + i, &v, sizeof (float) * (size_t) used);
+    }
+}
+
+/** out[j × stride] = Σm (x[j + m] + x[j + span − m]) × taps[m] for j < width, the
+    sum taken in tap order from 0 like the framework's loop. A fixed width lets the
+    compiler keep the accumulators in vector registers. */
+template <int width>
+inline void pairSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride) noexcept
+{
+    float acc[(size_t) width] = {};
+    for (int m = 0; m < numTaps; ++m)
+    {
+        const float t = taps[m];
+        const float* a = x + m;
+        const float* b = x + span - m;
+        for (int j = 0; j < width; ++j)
+            acc[j] += (a[j] + b[j]) * t;
+    }
+    for (int j = 0; j < width; ++j)
+        out[j * stride] = acc[j];
+}
+
+void tanhInPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return tanhOf (x); }); }
+void log10InPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return log10Of (x); }); }
+void exp10InPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return exp10Of (x); }); }
+
+void saturate (float* samples, const float* gains, int n) noexcept
+{
+    applyInPlace (samples, n, [] (Floats x, Floats g) { return saturatorOf (x, g); }, gains);
+}
+
+void peaksToTargets (float* samples, int n, GainCurve curve) noexcept
+{
+    applyInPlace (samples, n, [curve] (Floats x) { return targetOf (x, curve); });
+}
+
+void halfbandSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride, int n) noexcept
+{
+    constexpr int chunk = 4 * lanes; // enough accumulators to hide the adds' latency
+    int i = 0;
+    for (; i + chunk <= n; i += chunk)
+        pairSums<chunk> (x + i, span, taps, numTaps, out + i * stride, stride);
+    for (; i < n; ++i)
+        pairSums<1> (x + i, span, taps, numTaps, out + i * stride, stride);
+}
+
+} // namespace
+
+extern const VectorKernels kernels;
+const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandSums };
+
+} // namespace sv::VECTOR_ISA
