@@ -390,6 +390,8 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     captureInput (buffer);
 
     float* const* io = buffer.getArrayOfWritePointers();
+    // Halving is exact, so it may stand in for the division by the channel count.
+    const float perChannel = cu == 2 ? 0.5f : 1.0f;
     auto applyGainAndMeter = [&] (sv::LinearRamp& ramp, double& meanSquare) {
         for (int i = 0; i < n; ++i)
         {
@@ -401,7 +403,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
                 io[c][i] = y;
                 s += y * y;
             }
-            meanSquare = meterCoef * meanSquare + (double) ((1.0f - meterCoef) * s / (float) cu);
+            meanSquare = meterCoef * meanSquare + (double) ((1.0f - meterCoef) * s * perChannel);
         }
     };
 

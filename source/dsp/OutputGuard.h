@@ -2,7 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
-#include <cstring>
 
 namespace sv::OutputGuard
 {
@@ -10,9 +9,16 @@ namespace sv::OutputGuard
 /** True for infinities, NaNs and magnitudes beyond any sane level. */
 inline bool isRunaway (float x) noexcept
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return (bits & 0x7f800000u) == 0x7f800000u || std::abs (x) > 1000.0f;
+    return ! (std::abs (x) <= 1000.0f); // NaN fails every comparison, infinity this one
+}
+
+/** Whether any of n samples runs away; one pass without early exit, so it vectorises. */
+inline bool anyRunaway (const float* data, int n) noexcept
+{
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+        found |= isRunaway (data[i]) ? 1 : 0;
+    return found != 0;
 }
 
 /** Checks the block when the scope ends. A bad block is silenced, counted and the
@@ -29,17 +35,13 @@ public:
         const int n = buffer.getNumSamples();
         for (int c = 0; c < buffer.getNumChannels() && n > 0; ++c)
         {
-            const float* data = buffer.getReadPointer (c);
-            for (int i = 0; i < n; ++i)
+            if (anyRunaway (buffer.getReadPointer (c), n))
             {
-                if (isRunaway (data[i]))
-                {
-                    if (! buffer.hasBeenCleared())
-                        buffer.clear();
-                    trips.fetch_add (1, std::memory_order_relaxed);
-                    onTrip();
-                    return;
-                }
+                if (! buffer.hasBeenCleared())
+                    buffer.clear();
+                trips.fetch_add (1, std::memory_order_relaxed);
+                onTrip();
+                return;
             }
         }
     }

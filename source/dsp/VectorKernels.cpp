@@ -81,8 +81,8 @@ inline Floats log10Of (Floats x) noexcept
     return __builtin_convertvector (lnX * (1.0 / ln10), Floats);
 }
 
-/** 2^t: t = k + f with integer k and |f| ≤ ½, 2^f = e^(f ln 2) from its Taylor series up to degree 10
-    (the first term left out is below 3e-13), scaled by 2^k. Callers keep t within
+/** 2^t: t = k + f with integer k and |f| ≤ ½, 2^f = e^(f ln 2) from its Taylor series up to degree 8
+    (what is left out is below 3e-10 of the result, 0.01 ulp of a float), scaled by 2^k. Callers keep t within
     [-160, 130] (clamping in float, where the comparisons stay vectorised), where a float
     result is already 0 or infinite at the ends. */
 inline Doubles exp2Of (Doubles t) noexcept
@@ -90,9 +90,7 @@ inline Doubles exp2Of (Doubles t) noexcept
     // Adding 1.5 × 2^52 rounds t to an integer k and leaves k in the low bits.
     const Doubles shifted = t + 0x1.8p52;
     const Doubles z = (t - (shifted - 0x1.8p52)) * ln2;
-    Doubles p = z * (1.0 / 3628800.0) + 1.0 / 362880.0;
-    p = p * z + 1.0 / 40320.0;
-    p = p * z + 1.0 / 5040.0;
+    Doubles p = z * (1.0 / 40320.0) + 1.0 / 5040.0;
     p = p * z + 1.0 / 720.0;
     p = p * z + 1.0 / 120.0;
     p = p * z + 1.0 / 24.0;
