@@ -29,6 +29,9 @@ constexpr int lanes = 4;
 #endif
 using Floats = float __attribute__ ((vector_size (4 * lanes)));
 using Ints = std::int32_t __attribute__ ((vector_size (4 * lanes)));
+// The same vector as it may sit anywhere in a float array: loads and stores through it
+// compile to single unaligned moves.
+using UnalignedFloats = float __attribute__ ((vector_size (4 * lanes), aligned (4), may_alias));
 using Doubles = double __attribute__ ((vector_size (8 * lanes)));
 using Longs = std::int64_t __attribute__ ((vector_size (8 * lanes)));
 constexpr double ln2 = 0.6931471805599453094, ln10 = 2.3025850929940456840;
@@ -44,9 +47,7 @@ inline bool allLanes (Ints mask) noexcept
 
 inline Floats load (const float* x) noexcept
 {
-    Floats v;
-    std::memcpy (&v, x, sizeof (v));
-    return v;
+    return *reinterpret_cast<const UnalignedFloats*> (x);
 }
 
 /** The first used samples, the other lanes 1 (harmless for every function here). */
@@ -169,11 +170,10 @@ inline void applyInPlace (float* samples, int n, Function function, const More*.
     int i = 0;
     for (; i + 2 * lanes <= n; i += 2 * lanes)
     {
-        Floats v[2];
-        std::memcpy (v, samples + i, sizeof (v));
-        v[0] = function (v[0], load (more + i)...);
-        v[1] = function (v[1], load (more + i + lanes)...);
-        std::memcpy (samples + i, v, sizeof (v));
+        const Floats v0 = function (load (samples + i), load (more + i)...);
+        const Floats v1 = function (load (samples + i + lanes), load (more + i + lanes)...);
+        *reinterpret_cast<UnalignedFloats*> (samples + i) = v0;
+        *reinterpret_cast<UnalignedFloats*> (samples + i + lanes) = v1;
     }
     for (; i < n; i += lanes)
     {
