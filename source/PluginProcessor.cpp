@@ -239,6 +239,8 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
         scBuffer.setSize (std::max (inCh, 2), block);
     if (dryBuffer.getNumChannels() != std::max (inCh, 1) || dryBuffer.getNumSamples() != block)
         dryBuffer.setSize (std::max (inCh, 1), block);
+    if (meterTerms.getNumSamples() != block)
+        meterTerms.setSize (2, block);
 
     dryDelay.assign ((size_t) std::max (inCh, 2) * dryDelaySize, 0.0f);
     dryDelayPos = 0;
@@ -351,6 +353,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     {
         scBuffer.setSize (2, n, false, false, true);
         dryBuffer.setSize (cu, n, false, false, true);
+        meterTerms.setSize (2, n, false, false, true);
     }
 
     selectOversampling();
@@ -390,24 +393,33 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     captureInput (buffer);
 
     float* const* io = buffer.getArrayOfWritePointers();
-    // Halving is exact, so it may stand in for the division by the channel count.
+    // The gains come from the ramp first, so the gain and the meter's sum of squares run
+    // as plain loops over arrays; halving is exact, so it stands in for the division by
+    // the channel count.
     const float perChannel = cu == 2 ? 0.5f : 1.0f;
-    auto applyGainAndMeter = [&] (sv::LinearRamp& ramp, double& meanSquare) {
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = ramp.next();
-            float s = 0.0f;
-            for (int c = 0; c < cu; ++c)
+    float* const x0 = io[0];
+    float* const x1 = cu == 2 ? io[1] : nullptr;
+    auto applyGain = [&] (sv::LinearRamp& ramp, float* meterTerm) {
+        float* gains = meterTerm;
+        ramp.fill (gains, n);
+        if (x1 != nullptr)
+            for (int i = 0; i < n; ++i)
             {
-                const float y = io[c][i] * g;
-                io[c][i] = y;
-                s += y * y;
+                const float a = x0[i] * gains[i], b = x1[i] * gains[i];
+                x0[i] = a;
+                x1[i] = b;
+                meterTerm[i] = (1.0f - meterCoef) * (a * a + b * b) * perChannel;
             }
-            meanSquare = meterCoef * meanSquare + (double) ((1.0f - meterCoef) * s * perChannel);
-        }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                const float a = x0[i] * gains[i];
+                x0[i] = a;
+                meterTerm[i] = (1.0f - meterCoef) * (a * a);
+            }
     };
 
-    applyGainAndMeter (inGainSmoothed, inMeanSquare);
+    applyGain (inGainSmoothed, meterTerms.getWritePointer (0));
 
     for (int c = 0; c < cu; ++c)
         dryBuffer.copyFrom (c, 0, buffer, c, 0, n);
@@ -499,7 +511,16 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
         dryDelayPos = (dryDelayPos + 1) % dryDelaySize;
     }
 
-    applyGainAndMeter (outGainSmoothed, outMeanSquare);
+    applyGain (outGainSmoothed, meterTerms.getWritePointer (1));
+
+    // Both meters integrate in one loop: their recursions are independent, so they overlap.
+    const float* inTerms = meterTerms.getReadPointer (0);
+    const float* outTerms = meterTerms.getReadPointer (1);
+    for (int i = 0; i < n; ++i)
+    {
+        inMeanSquare = meterCoef * inMeanSquare + (double) inTerms[i];
+        outMeanSquare = meterCoef * outMeanSquare + (double) outTerms[i];
+    }
 
     meterGrDb = grBallisticDb;
     meterInDb = 10.0f * std::log10 (std::max ((float) inMeanSquare, 1e-12f));

@@ -107,6 +107,7 @@ private:
     int latencyOsIndex = -1;
     sv::LinearRamp inGainSmoothed, outGainSmoothed, mixSmoothed;
     juce::AudioBuffer<float> scBuffer, dryBuffer;
+    juce::AudioBuffer<float> meterTerms; // per host sample: the gain, then what each meter integrates
     std::vector<float> dryDelay;
     int dryDelayPos = 0;
     double inMeanSquare = 0.0, outMeanSquare = 0.0;

@@ -45,6 +45,15 @@ public:
         return current;
     }
 
+    /** next() for n samples in a row, into out. */
+    void fill (float* out, int n) noexcept
+    {
+        int i = 0;
+        for (; i < n && countdown > 0; ++i)
+            out[i] = next();
+        std::fill (out + i, out + n, target);
+    }
+
     float getTarget() const noexcept { return target; }
     bool isRamping() const noexcept { return countdown > 0; }
 
