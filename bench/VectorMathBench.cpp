@@ -32,11 +32,11 @@ void run (benchmark::State& state, float low, float high, Apply apply)
 }
 
 void libmTanh (benchmark::State& s) { run (s, -3.0f, 3.0f, [] (float* x) { for (int i = 0; i < count; ++i) x[i] = std::tanh (x[i]); }); }
-void vectorTanh (benchmark::State& s) { run (s, -3.0f, 3.0f, [] (float* x) { sv::tanhInPlace (x, count); }); }
+void vectorTanh (benchmark::State& s) { run (s, -3.0f, 3.0f, [] (float* x) { sv::vectorKernels().tanh (x, count); }); }
 void libmLog10 (benchmark::State& s) { run (s, 1e-6f, 2.0f, [] (float* x) { for (int i = 0; i < count; ++i) x[i] = std::log10 (x[i]); }); }
-void vectorLog10 (benchmark::State& s) { run (s, 1e-6f, 2.0f, [] (float* x) { sv::log10InPlace (x, count); }); }
+void vectorLog10 (benchmark::State& s) { run (s, 1e-6f, 2.0f, [] (float* x) { sv::vectorKernels().log10 (x, count); }); }
 void libmExp10 (benchmark::State& s) { run (s, -3.0f, 0.0f, [] (float* x) { for (int i = 0; i < count; ++i) x[i] = std::pow (10.0f, x[i]); }); }
-void vectorExp10 (benchmark::State& s) { run (s, -3.0f, 0.0f, [] (float* x) { sv::exp10InPlace (x, count); }); }
+void vectorExp10 (benchmark::State& s) { run (s, -3.0f, 0.0f, [] (float* x) { sv::vectorKernels().exp10 (x, count); }); }
 
 BENCHMARK (libmTanh);
 BENCHMARK (vectorTanh);
