@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "dsp/CompKernel.h"
 #include "dsp/ScHpf.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,26 +188,40 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     double reductionSum = 0.0, inputLevelSum = 0.0, outputLevelSum = 0.0;
     int gatedCount = 0;
 
-    for (int k = 0; k < n; ++k)
+    // The saturator needs only each sample's own gain and input, so it runs vectorised
+    // over chunks between the kernel's steps and the sequential rest.
+    constexpr int chunk = 256;
+    float reductions[chunk], saturated[chunk], gains[chunk];
+    for (int start = 0; start < n; start += chunk)
     {
-        const float gainDb = kernel.step (std::abs (sc[k]), sc[k] * sc[k], kp);
-        const float reduction = -gainDb;
-
-        const float y = g * capture.mono[k];
-        const float w = kernel.lastGain * y; // the kernel's own 10^(gainDb / 20)
-        const float t = std::tanh (0.55f * (w + 0.012f * w * w)) * 1.8181817f;
-        dcState = dcCoef * dcState + (1.0 - dcCoef) * t;
-        const float out = (t - (float) dcState) * s.mix + y * (1.0f - s.mix);
-
-        const double inputEnergy = inputLevel.next (y * y), outputEnergy = outputLevel.next (out * out);
-        if (gate[(size_t) k] != 0)
+        const int length = std::min (chunk, n - start);
+        for (int j = 0; j < length; ++j)
         {
-            reductionSum += reduction;
-            inputLevelSum += levelDb (inputEnergy);
-            outputLevelSum += levelDb (outputEnergy);
-            ++gatedCount;
+            const float peak = std::abs (sc[start + j]);
+            reductions[j] = -kernel.step (peak, peak * peak, kp);
+            gains[j] = kernel.lastGain; // the kernel's own 10^(gainDb / 20)
+            saturated[j] = g * capture.mono[start + j];
         }
-        hitTracker.step (reduction, k);
+        vectorKernels().saturate (saturated, gains, length);
+
+        for (int j = 0; j < length; ++j)
+        {
+            const int k = start + j;
+            const float y = g * capture.mono[k];
+            const float t = saturated[j];
+            dcState = dcCoef * dcState + (1.0 - dcCoef) * t;
+            const float out = (t - (float) dcState) * s.mix + y * (1.0f - s.mix);
+
+            const double inputEnergy = inputLevel.next (y * y), outputEnergy = outputLevel.next (out * out);
+            if (gate[(size_t) k] != 0)
+            {
+                reductionSum += reductions[j];
+                inputLevelSum += levelDb (inputEnergy);
+                outputLevelSum += levelDb (outputEnergy);
+                ++gatedCount;
+            }
+            hitTracker.step (reductions[j], k);
+        }
     }
 
     if (hitTracker.hits() > 0)
