@@ -32,11 +32,13 @@ juce::AudioBuffer<float> drumsAndBass()
     return buffer;
 }
 
-/** A parameter to set, found by its exact name, and the value as the plug-in's text. */
+/** A parameter to set, found by its exact name, and the value as the plug-in's text, or
+    (without text) as a normalised value. */
 struct Setting
 {
     const char* name;
     const char* text;
+    float normalised = 0.0f;
 };
 
 struct Peer
@@ -52,15 +54,17 @@ std::vector<Peer> peers()
     const std::vector<Setting> ours { { "Threshold", "-20" }, { "Ratio", "4" }, { "Attack", "10" },
                                       { "Release", "100" }, { "Oversampling Global", "0" } };
     std::vector<Peer> list;
+    // The framework's LV2 manifest gives choices normalised scale points against a range of
+    // 0 to the last index, so a host that picks by label misses; these go by position.
     const char* const indexNames[] = { "Off", "2x", "4x", "8x", "16x" };
     for (int i = 0; i <= 4; ++i)
     {
         auto settings = ours;
-        settings.push_back ({ "Oversampling (Live)", indexNames[i] });
+        settings.push_back ({ "Oversampling (Live)", nullptr, (float) i / 4.0f });
         list.push_back ({ juce::String ("Kelvane ") + indexNames[i], "https://solvarin.com/plugins/kelvane", settings });
     }
     auto render = ours;
-    render.push_back ({ "Oversampling (Render)", "128x" });
+    render.push_back ({ "Oversampling (Render)", nullptr, 1.0f });
     list.push_back ({ "Kelvane 128x render", "https://solvarin.com/plugins/kelvane", render, true });
     list.push_back ({ "x42 darc stereo", "http://gareus.org/oss/lv2/darc#stereo",
                       // Its ratio is the attenuation in dB per dB above the threshold (0.75 is 4:1),
@@ -74,6 +78,18 @@ std::vector<Peer> peers()
     list.push_back ({ "ZamCompX2", "urn:zamaudio:ZamCompX2",
                       { { "Threshold", "-20" }, { "Ratio", "4" }, { "Attack", "10" }, { "Release", "100" } } });
     return list;
+}
+
+/** Makes the host see the bundles under LV2_PATH first (the framework's host otherwise
+    reads only its default folders, where an installed older build may sit). */
+void searchLv2Path (juce::LV2PluginFormat& format)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {});
+    juce::FileSearchPath folders;
+    for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+        folders.add (juce::File (folder));
+    folders.addPath (format.getDefaultLocationsToSearch());
+    format.searchPathsForPlugins (folders, false, false);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, const juce::String& uri)
@@ -104,13 +120,13 @@ bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
             std::cerr << peer.label << ": no parameter \"" << setting.name << "\"\n";
             return false;
         }
-        (*it)->setValue ((*it)->getValueForText (setting.text));
+        (*it)->setValue (setting.text != nullptr ? (*it)->getValueForText (setting.text) : setting.normalised);
         std::cout << " " << setting.name << " = " << (*it)->getCurrentValueAsText() << ";";
     }
-    std::cout << "\n";
     plugin.setNonRealtime (peer.offline);
     plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
+    std::cout << "\n";
     return true;
 }
 
@@ -142,6 +158,7 @@ double median (std::vector<double> v)
 int list (const juce::String& uri)
 {
     juce::LV2PluginFormat format;
+    searchLv2Path (format);
     auto plugin = load (format, uri);
     if (plugin == nullptr)
         return 1;
@@ -159,6 +176,7 @@ int main (int argc, char* argv[])
     const int rounds = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 5;
 
     juce::LV2PluginFormat format;
+    searchLv2Path (format);
     const auto programme = drumsAndBass();
     struct Loaded { Peer peer; std::unique_ptr<juce::AudioPluginInstance> plugin; std::vector<double> times; };
     std::vector<Loaded> loaded;
@@ -185,7 +203,9 @@ int main (int argc, char* argv[])
         const double x = throughput (l.peer.label);
         std::cout << l.peer.label.paddedRight (' ', 24) << juce::String (x, 1).paddedLeft (' ', 9) << "x"
                   << juce::String (darc > 0.0 ? x / darc : 0.0, 2).paddedLeft (' ', 9)
-                  << juce::String (lsp > 0.0 ? x / lsp : 0.0, 2).paddedLeft (' ', 9) << "\n";
+                  << juce::String (lsp > 0.0 ? x / lsp : 0.0, 2).paddedLeft (' ', 9)
+                  // The latency tells which oversampling a plug-in really ran.
+                  << "   latency " << l.plugin->getLatencySamples() << "\n";
     }
     return 0;
 }
