@@ -61,6 +61,26 @@ void dropNonFiniteValues (juce::ValueTree& tree)
             child.removeProperty ("value", nullptr);
     }
 }
+
+/** A stretch of XML text that may hold any character, and the reader's way to its end. */
+struct SkippedSection
+{
+    std::string_view open, close;
+
+    bool opensAt (std::string_view text, size_t i) const { return text.substr (i, open.size()) == open; }
+
+    /** Just past the close of the section opening at i, or npos if it is never closed. */
+    size_t endFrom (std::string_view text, size_t i) const
+    {
+        const auto at = text.find (close, i + open.size());
+        return at == std::string_view::npos ? at : at + close.size();
+    }
+};
+
+constexpr SkippedSection comment { "<!--", "-->" };
+constexpr SkippedSection cdata { "<![CDATA[", "]]>" };
+constexpr SkippedSection instruction { "<?", "?>" };
+
 /** A '<' inside a start or end tag is never XML, and the framework's XML reader loops
     forever on one (a corrupt project would freeze the host). Comments, processing
     instructions and CDATA may hold any character and are skipped whole. */
@@ -69,17 +89,14 @@ bool tagsAreClosedBeforeTheNextOpens (std::string_view text)
     size_t i = 0;
     while ((i = text.find ('<', i)) != std::string_view::npos)
     {
-        const auto rest = text.substr (i);
-        const char* terminator = rest.substr (0, 4) == "<!--"        ? "-->"
-                               : rest.substr (0, 9) == "<![CDATA["   ? "]]>"
-                               : rest.substr (0, 2) == "<?"          ? "?>"
-                                                                     : nullptr;
-        if (terminator != nullptr)
+        if (const auto* section = comment.opensAt (text, i)       ? &comment
+                                  : cdata.opensAt (text, i)       ? &cdata
+                                  : instruction.opensAt (text, i) ? &instruction
+                                                                  : nullptr)
         {
-            const auto end = text.find (terminator, i + 2);
-            if (end == std::string_view::npos)
+            i = section->endFrom (text, i);
+            if (i == std::string_view::npos)
                 return false;
-            i = end + std::strlen (terminator);
             continue;
         }
 
@@ -102,9 +119,40 @@ bool tagsAreClosedBeforeTheNextOpens (std::string_view text)
     return true;
 }
 
+/** Where the framework's XML reader stops skipping white space, comments and processing
+    instructions from i: the first character it would read as markup or text. */
+size_t endOfSkippedGap (std::string_view text, size_t i)
+{
+    while ((i = text.find_first_not_of (" \t\n\v\f\r", i)) != std::string_view::npos)
+    {
+        const auto* section = comment.opensAt (text, i) ? &comment : instruction.opensAt (text, i) ? &instruction : nullptr;
+        if (section == nullptr)
+            return i;
+        i = section->endFrom (text, i);
+    }
+    return text.size();
+}
+
+/** Between child elements the framework's XML reader skips a processing instruction, and
+    when text follows it, steps back to the instruction to read that text; its text
+    reader stops at once at the instruction's '<', so it loops forever. Each instruction
+    must therefore lead to markup or to the end. This looks at every "<?", quoted or not:
+    after a syntax error the reader carries on where a quote may not close. */
+bool instructionsAreFollowedByMarkup (std::string_view text)
+{
+    for (auto i = text.find (instruction.open); i != std::string_view::npos; i = text.find (instruction.open, i + 1))
+    {
+        const auto next = endOfSkippedGap (text, i);
+        if (next < text.size() && text[next] != '<')
+            return false;
+    }
+    return true;
+}
+
 /** The framework's XML reader can walk past the end of text that holds malformed UTF-8
-    (a lone lead byte at the end) and can hang on a '<' inside a tag, so such text is
-    refused before it is parsed, like any other text that is not XML. */
+    (a lone lead byte at the end) and can hang on a '<' inside a tag or on text after a
+    processing instruction, so such text is refused before it is parsed, like any other
+    text that is not XML. */
 bool textIsSafeToParse (const void* data, int size)
 {
     if (size < 9)
@@ -116,7 +164,8 @@ bool textIsSafeToParse (const void* data, int size)
     const auto available = (size_t) std::min (length, size - 8);
     const std::string_view text (bytes + 8, ::strnlen (bytes + 8, available));
     return juce::CharPointer_UTF8::isValidString (bytes + 8, (int) available)
-        && tagsAreClosedBeforeTheNextOpens (text);
+        && tagsAreClosedBeforeTheNextOpens (text)
+        && instructionsAreFollowedByMarkup (text);
 }
 } // namespace
 

@@ -110,6 +110,8 @@ TEST (State, BadBlobsChangeNothing)
     cases.push_back ({ "not XML", blobWithText ("threshold=-3") });
     cases.push_back ({ "unterminated XML", blobWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-3\"") });
     cases.push_back ({ "tag opened inside a tag", blobWithText ("<PARAMS><P<PARAM id=\"threshold\" value=\"-3\"/></PARAMS>") });
+    cases.push_back ({ "text after a processing instruction", blobWithText ("<PARAMS><?p?>x<PARAM id=\"threshold\" value=\"-3\"/></PARAMS>") });
+    cases.push_back ({ "text after an instruction and a comment", blobWithText ("<PARAMS><?p?> <!--c-->x<PARAM id=\"threshold\" value=\"-3\"/></PARAMS>") });
     cases.push_back ({ "unterminated comment", blobWithText ("<PARAMS><!-- <PARAM id=\"threshold\" value=\"-3\"/></PARAMS>") });
     cases.push_back ({ "random bytes", [] { juce::MemoryBlock b (300); juce::Random r (7); r.fillBitsRandomly (b.getData(), b.getSize()); return b; }() });
 
@@ -125,6 +127,19 @@ TEST (State, BadBlobsChangeNothing)
     VcaProcessor p;
     p.setStateInformation (truncatedLength.getData(), (int) truncatedLength.getSize());
     EXPECT_FLOAT_EQ (rawValue (p, "threshold"), -3.0f) << "a length beyond the data uses the bytes present";
+}
+
+TEST (State, InstructionsAndCommentsBeforeMarkupStillLoad)
+{
+    for (const char* text : { "<?xml version=\"1.0\"?>\n<!-- saved -->\n<PARAMS><PARAM id=\"threshold\" value=\"-3\"/></PARAMS>",
+                              "<PARAMS><?p?> <!--c--> <?q?><PARAM id=\"threshold\" value=\"-3\"/><?r?></PARAMS><?s?>",
+                              "<PARAMS><PARAM id=\"threshold\" value=\"-3\"/><!--c-->x</PARAMS>" })
+    {
+        VcaProcessor p;
+        const auto blob = blobWithText (text);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (rawValue (p, "threshold"), -3.0f) << text;
+    }
 }
 
 TEST (State, NonFiniteStoredValuesFallBackToDefaults)
