@@ -2,35 +2,18 @@
 // over several rounds, and prints the medians and the throughput ratios.
 //   kelvane_peer_bench [rounds]        run the comparison
 //   kelvane_peer_bench --list URI      print a plug-in's parameters
+#include "DrumsAndBass.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <random>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512, seconds = 10;
-
-/** A bass line under kick and hat hits, peaking near full scale. */
-juce::AudioBuffer<float> drumsAndBass()
-{
-    juce::AudioBuffer<float> buffer (2, (int) sampleRate * seconds);
-    std::mt19937 noise (7);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const double t = i / sampleRate, beat = std::fmod (t, 0.5), hat = std::fmod (t, 0.125);
-        const double bass = 0.35 * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t);
-        const double kick = 0.6 * std::exp (-beat * 30.0) * std::sin (juce::MathConstants<double>::twoPi * 60.0 * beat);
-        const float hiss = 0.15f * (float) std::exp (-hat * 80.0) * uniform (noise);
-        buffer.setSample (0, i, (float) (bass + kick) + hiss);
-        buffer.setSample (1, i, (float) (0.9 * bass + kick) - hiss);
-    }
-    return buffer;
-}
 
 /** A parameter to set, found by its exact name, and the value as the plug-in's text, or
     (without text) as a normalised value. */
@@ -177,7 +160,7 @@ int main (int argc, char* argv[])
 
     juce::LV2PluginFormat format;
     searchLv2Path (format);
-    const auto programme = drumsAndBass();
+    const auto programme = drumsAndBass (sampleRate, seconds);
     struct Loaded { Peer peer; std::unique_ptr<juce::AudioPluginInstance> plugin; std::vector<double> times; };
     std::vector<Loaded> loaded;
     for (auto& peer : peers())
