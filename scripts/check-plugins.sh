@@ -22,3 +22,11 @@ if [ "$params" -ne 14 ]; then
     echo "FAIL: lv2info describes $params parameters, expected 14"; exit 1
 fi
 echo "lv2info: $uri with $params parameters"
+
+# A host that sets a choice by its label sends the scale point's value: the ratio "8" must
+# be entry 3 of its 0-4 range.
+ratio8=$(awk '/^plug:ratio$/,/ \.$/' "$artefacts/LV2/Kelvane.lv2/dsp.ttl" | grep -A1 'rdfs:label "8"' | grep -o 'rdf:value [0-9.]*')
+if [ "$ratio8" != "rdf:value 3" ]; then
+    echo "FAIL: the ratio \"8\" has scale point \"$ratio8\", expected its index 3"; exit 1
+fi
+echo "choice scale points: the ratio \"8\" is entry 3"
