@@ -15,13 +15,11 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512, seconds = 10;
 
-/** A parameter to set, found by its exact name, and the value as the plug-in's text, or
-    (without text) as a normalised value. */
+/** A parameter to set, found by its exact name, and the value as the plug-in's text. */
 struct Setting
 {
     const char* name;
     const char* text;
-    float normalised = 0.0f;
 };
 
 struct Peer
@@ -37,17 +35,15 @@ std::vector<Peer> peers()
     const std::vector<Setting> ours { { "Threshold", "-20" }, { "Ratio", "4" }, { "Attack", "10" },
                                       { "Release", "100" }, { "Oversampling Global", "0" } };
     std::vector<Peer> list;
-    // The framework's LV2 manifest gives choices normalised scale points against a range of
-    // 0 to the last index, so a host that picks by label misses; these go by position.
     const char* const indexNames[] = { "Off", "2x", "4x", "8x", "16x" };
     for (int i = 0; i <= 4; ++i)
     {
         auto settings = ours;
-        settings.push_back ({ "Oversampling (Live)", nullptr, (float) i / 4.0f });
+        settings.push_back ({ "Oversampling (Live)", indexNames[i] });
         list.push_back ({ juce::String ("Kelvane ") + indexNames[i], "https://solvarin.com/plugins/kelvane", settings });
     }
     auto render = ours;
-    render.push_back ({ "Oversampling (Render)", nullptr, 1.0f });
+    render.push_back ({ "Oversampling (Render)", "128x" });
     list.push_back ({ "Kelvane 128x render", "https://solvarin.com/plugins/kelvane", render, true });
     list.push_back ({ "x42 darc stereo", "http://gareus.org/oss/lv2/darc#stereo",
                       // Its ratio is the attenuation in dB per dB above the threshold (0.75 is 4:1),
@@ -103,7 +99,7 @@ bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
             std::cerr << peer.label << ": no parameter \"" << setting.name << "\"\n";
             return false;
         }
-        (*it)->setValue (setting.text != nullptr ? (*it)->getValueForText (setting.text) : setting.normalised);
+        (*it)->setValue ((*it)->getValueForText (setting.text));
         std::cout << " " << setting.name << " = " << (*it)->getCurrentValueAsText() << ";";
     }
     plugin.setNonRealtime (peer.offline);
