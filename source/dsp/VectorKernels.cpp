@@ -29,9 +29,7 @@ constexpr int lanes = 4;
 #endif
 using Floats = float __attribute__ ((vector_size (4 * lanes)));
 using Ints = std::int32_t __attribute__ ((vector_size (4 * lanes)));
-// The same vector as it may sit anywhere in a float array: loads and stores through it
-// compile to single unaligned moves.
-using UnalignedFloats = float __attribute__ ((vector_size (4 * lanes), aligned (4), may_alias));
+
 using Doubles = double __attribute__ ((vector_size (8 * lanes)));
 using Longs = std::int64_t __attribute__ ((vector_size (8 * lanes)));
 constexpr double ln2 = 0.6931471805599453094, ln10 = 2.3025850929940456840;
@@ -45,9 +43,16 @@ inline bool allLanes (Ints mask) noexcept
     return all != 0;
 }
 
+inline void store (float* x, Floats v) noexcept
+{
+    std::memcpy (x, &v, sizeof (v));
+}
+
 inline Floats load (const float* x) noexcept
 {
-    return *reinterpret_cast<const UnalignedFloats*> (x);
+    Floats v;
+    std::memcpy (&v, x, sizeof (v)); // one unaligned move
+    return v;
 }
 
 /** The first used samples, the other lanes 1 (harmless for every function here). */
@@ -172,8 +177,8 @@ inline void applyInPlace (float* samples, int n, Function function, const More*.
     {
         const Floats v0 = function (load (samples + i), load (more + i)...);
         const Floats v1 = function (load (samples + i + lanes), load (more + i + lanes)...);
-        *reinterpret_cast<UnalignedFloats*> (samples + i) = v0;
-        *reinterpret_cast<UnalignedFloats*> (samples + i + lanes) = v1;
+        store (samples + i, v0);
+        store (samples + i + lanes, v1);
     }
     for (; i < n; i += lanes)
     {
