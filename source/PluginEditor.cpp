@@ -1,5 +1,4 @@
 #include "PluginEditor.h"
-#include "ManualOpener.h"
 #include "PluginProcessor.h"
 #include "webview/HelperWebView.h"
 
@@ -59,13 +58,14 @@ const char* const WebUiEditor::embedStyleScript =
     "clip-path:none!important;}';(document.head||document.documentElement).appendChild(st);})();";
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
-    : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); })
+    : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); },
+                   sv::ManualOpener::forThisSystem())
 {
 }
 
-WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView)
+WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener)
     : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts),
-      assist (p, [this] (const juce::String& script) { evaluate (script); })
+      assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener))
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
@@ -271,7 +271,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
 
 void WebUiEditor::openManual()
 {
-    sv::ManualOpener::forThisSystem().open();
+    manual.open();
 }
 
 void WebUiEditor::startAssist()

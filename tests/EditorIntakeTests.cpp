@@ -207,3 +207,17 @@ TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
     EXPECT_TRUE (toldIdle);
     EXPECT_EQ (processor.assistState, 0);
 }
+
+TEST_F (EditorIntake, ManualButtonHandsTheInstalledManualToTheOpener)
+{
+    send ("help.manual", 1);
+    EXPECT_TRUE (manualsOpened.empty());
+    EXPECT_EQ (manualNotes.str(), "SOLVARIN: no local manual found (Kelvane User Manual.pdf)\n");
+
+    const auto manual = manualFolder.getChildFile (sv::ManualOpener::fileName);
+    ASSERT_TRUE (manualFolder.createDirectory());
+    ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4"));
+    send ("help.manual", 1);
+    ASSERT_EQ (manualsOpened.size(), 1u);
+    EXPECT_EQ (manualsOpened[0], manual);
+}
