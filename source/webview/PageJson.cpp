@@ -1,24 +1,31 @@
 #include "PageJson.h"
 
+#include <string>
+
 namespace sv
 {
 juce::var PageJson::parse (const juce::String& json)
 {
     juce::var result;
-    if (! numbersFitTheReader (json.toRawUTF8()) || juce::JSON::parse (json, result).failed())
+    if (! numbersFitTheReader (json) || juce::JSON::parse (json, result).failed())
         return {};
     return result;
 }
 
-bool PageJson::numbersFitTheReader (std::string_view json)
+bool PageJson::numbersFitTheReader (const juce::String& text)
 {
     constexpr size_t integerDigits = 18, exponentDigits = 9;
-    const auto isExponentMark = [] (char c) { return c == 'e' || c == 'E'; };
+    const auto isExponentMark = [] (char32_t c) { return c == 'e' || c == 'E'; };
+
+    std::u32string characters;
+    for (const auto c : text)
+        characters.push_back ((char32_t) c);
+    const std::u32string_view json (characters);
 
     bool inString = false;
     for (size_t i = 0; i < json.size(); ++i)
     {
-        const char c = json[i];
+        const auto c = json[i];
         if (inString)
         {
             if (c == '\\')
@@ -36,14 +43,14 @@ bool PageJson::numbersFitTheReader (std::string_view json)
             continue;
 
         // A run of digits; what stands before it says which part of a number it is.
-        const auto end = std::min (json.find_first_not_of ("0123456789", i), json.size());
+        const auto end = std::min (json.find_first_not_of (U"0123456789", i), json.size());
         const auto run = json.substr (i, end - i);
-        const char before = i > 0 ? json[i - 1] : '\0';
+        const auto before = i > 0 ? json[i - 1] : U'\0';
         const bool exponent = isExponentMark (before)
                            || ((before == '+' || before == '-') && i > 1 && isExponentMark (json[i - 2]));
         if (exponent)
         {
-            if (run.size() - std::min (run.find_first_not_of ('0'), run.size()) > exponentDigits)
+            if (run.size() - std::min (run.find_first_not_of (U'0'), run.size()) > exponentDigits)
                 return false;
         }
         else if (before != '.' && run.size() > integerDigits)

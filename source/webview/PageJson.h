@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <string_view>
-
 namespace sv
 {
 /** Reads the JSON text of one page message. The framework's JSON reader overflows
@@ -17,7 +15,9 @@ public:
     static juce::var parse (const juce::String& json);
 
     /** True when every number in the text is one the framework's reader takes; digits
-        inside strings are text and do not count. */
-    static bool numbersFitTheReader (std::string_view json);
+        inside strings are text and do not count. The text is read character by
+        character as the reader decodes it: it reads a stray UTF-8 continuation byte
+        such as 0xB1 as the digit '1'. */
+    static bool numbersFitTheReader (const juce::String& json);
 };
 } // namespace sv

@@ -23,6 +23,10 @@ TEST (PageJson, RefusesOnlyNumbersTheFrameworksReaderOverflowsOn)
     for (const auto& c : cases)
         EXPECT_EQ (sv::PageJson::numbersFitTheReader (c.json), c.fits) << c.json;
 
+    // The reader decodes a stray continuation byte 0xB1 as '1': such a run is a number too.
+    const auto stray = juce::String::fromUTF8 (("{\"v\":" + std::string (19, '\xb1') + "}").c_str());
+    EXPECT_FALSE (sv::PageJson::numbersFitTheReader (stray));
+
     EXPECT_TRUE (sv::PageJson::parse (R"({"v":1e+1234567890})").isVoid());
     EXPECT_EQ ((int) sv::PageJson::parse (R"({"v":42})")["v"], 42);
 }
