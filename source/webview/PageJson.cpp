@@ -17,8 +17,10 @@ bool PageJson::numbersFitTheReader (const juce::String& text)
     constexpr size_t integerDigits = 18, exponentDigits = 9;
     const auto isExponentMark = [] (char32_t c) { return c == 'e' || c == 'E'; };
 
+    // Decoded as the reader decodes, up to where it stops. (Iterating the String would
+    // step over the terminator after a malformed lead byte such as 0xFF.)
     std::u32string characters;
-    for (const auto c : text)
+    for (auto reader = text.getCharPointer(); const auto c = reader.getAndAdvance();)
         characters.push_back ((char32_t) c);
     const std::u32string_view json (characters);
 

@@ -26,6 +26,8 @@ TEST (PageJson, RefusesOnlyNumbersTheFrameworksReaderOverflowsOn)
     // The reader decodes a stray continuation byte 0xB1 as '1': such a run is a number too.
     const auto stray = juce::String::fromUTF8 (("{\"v\":" + std::string (19, '\xb1') + "}").c_str());
     EXPECT_FALSE (sv::PageJson::numbersFitTheReader (stray));
+    const auto malformedLead = juce::String::fromUTF8 ("{\"v\":tru\xff\xff\xff\xff}", 11);
+    EXPECT_TRUE (sv::PageJson::numbersFitTheReader (malformedLead)); // and reads nothing past its end
 
     EXPECT_TRUE (sv::PageJson::parse (R"({"v":1e+1234567890})").isVoid());
     EXPECT_EQ ((int) sv::PageJson::parse (R"({"v":42})")["v"], 42);
