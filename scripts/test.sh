@@ -26,9 +26,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 configure build-asan -DKELVANE_SANITIZE=address -DKELVANE_FUZZ=ON
 cmake --build build-asan --parallel "$(nproc)" --target kelvane_tests kelvane_render_tests kelvane_link_peers kelvane_fuzzers
-# The renderer's command-line tests count in the main tree: under ASan and load one of them
-# once saw a render report success with no readable output (under investigation).
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" -E '^(Fuzz|ControlPage|RenderCli)\.'
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" -E '^(Fuzz|ControlPage)\.'
 ctest --test-dir build-asan --output-on-failure --verbose -R '^Fuzz\.'
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

@@ -1,10 +1,10 @@
 #include "PluginEditor.h"
-#include "ManualOpener.h"
 #include "PluginProcessor.h"
 #include "webview/HelperWebView.h"
 
 #include <BinaryData.h>
 
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -27,6 +27,29 @@ juce::String word (bool value) { return value ? "true" : "false"; }
 
 /** The leading integer of a reference name: "-24 dBFS" -> -24. */
 int leadingInt (const juce::String& name) { return name.getIntValue(); }
+
+/** A page value as a number: numbers as they are, text by its leading number, anything
+    else 0. Text is read here: the framework's own text reading overflows on long digit
+    runs and long exponents. */
+double numberIn (const juce::var& value)
+{
+    if (! value.isString())
+        return (double) value;
+    const auto text = value.toString().trimStart().toStdString();
+    const auto* start = text.data() + (text.rfind ('+', 0) == 0 ? 1 : 0);
+    double number = 0.0;
+    std::from_chars (start, text.data() + text.size(), number); // leaves 0 for no number or one out of range
+    return number;
+}
+
+/** A page switch: true, a number other than 0, or text that is "true", "yes" or such a number. */
+bool isOn (const juce::var& value)
+{
+    if (! value.isString())
+        return (bool) value;
+    const auto text = value.toString().trim();
+    return text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes") || numberIn (value) != 0.0;
+}
 
 /** "assist.intensity": digits clamp to 0..2, words starting MIL/AGG pick the ends, anything else is 1. */
 int depthIndexFor (const juce::var& value)
@@ -59,13 +82,14 @@ const char* const WebUiEditor::embedStyleScript =
     "clip-path:none!important;}';(document.head||document.documentElement).appendChild(st);})();";
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
-    : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); })
+    : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); },
+                   sv::ManualOpener::forThisSystem())
 {
 }
 
-WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView)
+WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener)
     : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts),
-      assist (p, [this] (const juce::String& script) { evaluate (script); })
+      assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener))
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
@@ -215,7 +239,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
 {
     const auto bind = payload[juce::Identifier ("bind")].toString();
     const auto& value = payload[juce::Identifier ("value")];
-    const auto number = (float) (double) value;
+    const auto number = (float) numberIn (value);
 
     if (bind == "input.gain")           setFloatParam ("inputGain", number);
     else if (bind == "output.gain")     setFloatParam ("outputGain", number);
@@ -241,8 +265,8 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     }
     else if (bind == "os.global")
     {
-        setBoolParam ("osGlobal", (bool) value);
-        if ((bool) value)
+        setBoolParam ("osGlobal", isOn (value));
+        if (isOn (value))
             adoptGlobalOs (true);
     }
     else if (bind == "os.live" || bind == "os.render")
@@ -252,11 +276,11 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     else if (bind == "assist.run")      startAssist();
     else if (bind == "assist.cancel")   cancelAssist();
     else if (bind == "assist.intensity") setChoiceParam ("assistDepth", depthIndexFor (value));
-    else if (bind == "help.tooltips")   processorRef.showTooltips = (bool) value;
+    else if (bind == "help.tooltips")   processorRef.showTooltips = isOn (value);
     else if (bind == "help.manual")     openManual();
     else if (bind == "vu.ref")
     {
-        const int wanted = (int) value;
+        const double wanted = std::trunc (numberIn (value)); // the page's whole dB; NaN matches none
         for (int i = 0; i < vuRefNames.size(); ++i)
         {
             if (leadingInt (vuRefNames[i]) == wanted)
@@ -271,7 +295,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
 
 void WebUiEditor::openManual()
 {
-    sv::ManualOpener::forThisSystem().open();
+    manual.open();
 }
 
 void WebUiEditor::startAssist()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManualOpener.h"
 #include "assist/AssistPass.h"
 #include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
@@ -26,10 +27,10 @@ public:
     /** Builds the view that shows the page from the options the editor wants. */
     using WebViewFactory = std::function<std::unique_ptr<sv::WebView> (sv::WebView::Options)>;
 
-    /** An editor on the WebKit helper view. */
+    /** An editor on the WebKit helper view that opens the installed manual in the system's viewer. */
     explicit WebUiEditor (VcaProcessor&);
-    /** An editor on a view of the caller's making (tests use a recording fake). */
-    WebUiEditor (VcaProcessor&, const WebViewFactory& makeWebView);
+    /** An editor on a view and a manual opener of the caller's making (tests record both). */
+    WebUiEditor (VcaProcessor&, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener);
     ~WebUiEditor() override;
 
     void resized() override;
@@ -65,7 +66,7 @@ public:
     /** One tick of a running assist pass: finishes, analyses and reports it when due. */
     void pollAssist();
 
-    /** Opens the installed user manual, or says on stderr that there is none. */
+    /** Hands the user manual to the editor's manual opener. */
     void openManual();
 
     /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
@@ -81,6 +82,7 @@ private:
     bool pageRequested = false;
     sv::OsChoiceSync osChoices; // holds the link generation this editor last adopted
     sv::AssistPass assist;
+    sv::ManualOpener manual;
     int pageTicks = 0;
 
     sv::WebView::Options makeOptions();

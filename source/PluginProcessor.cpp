@@ -119,31 +119,60 @@ bool tagsAreClosedBeforeTheNextOpens (std::string_view text)
     return true;
 }
 
-/** Where the framework's XML reader stops skipping white space, comments and processing
-    instructions from i: the first character it would read as markup or text. */
-size_t endOfSkippedGap (std::string_view text, size_t i)
+/** text.find (needle, start) that remembers its last answer: a search starting inside
+    the stretch already searched costs nothing, so searches from ever later starts stay
+    linear in the text. */
+class ForwardSearch
 {
-    while ((i = text.find_first_not_of (" \t\n\v\f\r", i)) != std::string_view::npos)
-    {
-        const auto* section = comment.opensAt (text, i) ? &comment : instruction.opensAt (text, i) ? &instruction : nullptr;
-        if (section == nullptr)
-            return i;
-        i = section->endFrom (text, i);
-    }
-    return text.size();
-}
+public:
+    ForwardSearch (std::string_view textToSearch, std::string_view needleToFind)
+        : text (textToSearch), needle (needleToFind) {}
 
-/** Between child elements the framework's XML reader skips a processing instruction, and
-    when text follows it, steps back to the instruction to read that text; its text
-    reader stops at once at the instruction's '<', so it loops forever. Each instruction
-    must therefore lead to markup or to the end. This looks at every "<?", quoted or not:
-    after a syntax error the reader carries on where a quote may not close. */
+    size_t from (size_t start)
+    {
+        if (start < searchedFrom || start > found)
+        {
+            searchedFrom = start;
+            found = text.find (needle, start);
+        }
+        return found;
+    }
+
+private:
+    std::string_view text, needle;
+    size_t searchedFrom = std::string_view::npos, found = 0;
+};
+
+/** Between child elements the framework's XML reader skips white space, comments and
+    processing instructions, and when text follows an instruction, steps back to it to
+    read that text; its text reader stops at once at the instruction's '<', so it loops
+    forever. Each instruction must therefore lead, past white space and comments, to
+    markup or to the end (a following instruction is checked in its turn). This looks at
+    every "<?", quoted or not: after a syntax error the reader carries on where a quote
+    may not close. Instructions sharing one end share one check, so the work is linear. */
 bool instructionsAreFollowedByMarkup (std::string_view text)
 {
-    for (auto i = text.find (instruction.open); i != std::string_view::npos; i = text.find (instruction.open, i + 1))
+    constexpr auto npos = std::string_view::npos;
+    ForwardSearch instructionEnds (text, instruction.close), commentEnds (text, comment.close);
+    auto checkedEnd = npos;
+    for (auto i = text.find (instruction.open); i != npos; i = text.find (instruction.open, i + 1))
     {
-        const auto next = endOfSkippedGap (text, i);
-        if (next < text.size() && text[next] != '<')
+        auto at = instructionEnds.from (i + instruction.open.size());
+        if (at == npos)
+            return true; // never closed: the reader runs out of text inside it
+        if (at == checkedEnd)
+            continue;
+        checkedEnd = at;
+
+        at += instruction.close.size();
+        while ((at = text.find_first_not_of (" \t\n\v\f\r", at)) != npos && comment.opensAt (text, at))
+        {
+            at = commentEnds.from (at + comment.open.size());
+            if (at == npos)
+                break;
+            at += comment.close.size();
+        }
+        if (at != npos && text[at] != '<')
             return false;
     }
     return true;

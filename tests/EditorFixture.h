@@ -1,77 +1,8 @@
 #pragma once
 
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
-
-#include "webview/RecordingWebView.h"
+#include "EditorRig.h"
 
 #include <gtest/gtest.h>
-
-/** A processor with an editor on a recording view; no display needed. */
-struct EditorRig
-{
-    VcaProcessor processor;
-    RecordingWebView* view = nullptr;
-    std::unique_ptr<WebUiEditor> editor { new WebUiEditor (processor, [this] (sv::WebView::Options options)
-    {
-        auto made = std::make_unique<RecordingWebView> (std::move (options));
-        view = made.get();
-        return made;
-    }) };
-
-    ~EditorRig() { editor.reset(); }
-
-    /** Sends one "svparam" event: {bind, value}, or {bind} alone when value is void. */
-    void send (const juce::String& bind, const juce::var& value = {})
-    {
-        auto payload = std::make_unique<juce::DynamicObject>();
-        payload->setProperty ("bind", bind);
-        if (! value.isVoid())
-            payload->setProperty ("value", value);
-        view->emit ("svparam", juce::var (payload.release()));
-    }
-
-    /** Every parameter's raw value by id. */
-    std::map<juce::String, float> snapshot() const
-    {
-        std::map<juce::String, float> values;
-        for (auto* param : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-                values[ranged->getParameterID()] = raw (ranged->getParameterID().toRawUTF8());
-        return values;
-    }
-
-    float raw (const char* id) const { return processor.apvts.getRawParameterValue (id)->load(); }
-
-    void setRaw (const char* id, float plainValue)
-    {
-        auto* param = processor.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-    }
-
-    /** Ticks until the page has been requested (the 16th tick when there is no window). */
-    void tickUntilPageRequested()
-    {
-        while (view->pageLoads == 0)
-            editor->timerCallback();
-    }
-
-    /** The script one call of syncUiFromParams evaluates. */
-    juce::String syncScript()
-    {
-        view->scripts.clear();
-        editor->syncUiFromParams();
-        return view->scripts.size() == 1 ? view->scripts.front().script : juce::String ("<not one script>");
-    }
-
-    /** Scripts evaluated by one tick. */
-    std::vector<RecordingWebView::Evaluated> tick()
-    {
-        view->scripts.clear();
-        editor->timerCallback();
-        return view->scripts;
-    }
-};
 
 struct EditorFixture : public testing::Test, public EditorRig
 {

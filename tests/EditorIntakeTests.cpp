@@ -64,6 +64,9 @@ TEST_F (EditorIntake, EachBindKeyDrivesItsParameterWithItsConversion)
         { "live token beyond the choices", { { "os.live", "64x" } }, {} },
         { "missing value is 0 dB", { { "input.gain", 6 }, { "input.gain", {} } }, { { "inputGain", 0.0f } } },
         { "non-numeric value is 0", { { "comp.attack", "fast" } }, { { "attack", 0.1f } } },
+        { "numeric text", { { "input.gain", " +6.5dB" } }, { { "inputGain", 6.5f } } },
+        { "text beyond every number is 0", { { "comp.threshold", "1e3214748364" } }, { { "threshold", 0.0f } } },
+        { "vu ref beyond every whole number", { { "vu.ref", 1e300 } }, {} },
         { "wrong letter case", { { "Input.Gain", 6 } }, {} },
         { "unknown key", { { "comp.knee", 6 } }, {} },
         { "skin", { { "skin", "light" } }, {} },
@@ -175,6 +178,8 @@ TEST_F (EditorIntake, PayloadsThatAreNotBindValueObjectsChangeNothing)
         R"({"eventId":"other","payload":{"bind":"input.gain","value":6}})",
         R"({"payload":{"bind":"input.gain","value":6}})",
         R"([{"eventId":"svparam"}])",
+        R"({"eventId":"svparam","payload":{"bind":"input.gain","value":12345678901234567890}})",
+        R"({"eventId":"svparam","payload":{"bind":"comp.threshold","value":1e3214748364}})",
     };
     for (const auto* message : messages)
     {
@@ -206,4 +211,18 @@ TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
     });
     EXPECT_TRUE (toldIdle);
     EXPECT_EQ (processor.assistState, 0);
+}
+
+TEST_F (EditorIntake, ManualButtonHandsTheInstalledManualToTheOpener)
+{
+    send ("help.manual", 1);
+    EXPECT_TRUE (manualsOpened.empty());
+    EXPECT_EQ (manualNotes.str(), "SOLVARIN: no local manual found (Kelvane User Manual.pdf)\n");
+
+    const auto manual = manualFolder.getChildFile (sv::ManualOpener::fileName);
+    ASSERT_TRUE (manualFolder.createDirectory());
+    ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4"));
+    send ("help.manual", 1);
+    ASSERT_EQ (manualsOpened.size(), 1u);
+    EXPECT_EQ (manualsOpened[0], manual);
 }

@@ -1,4 +1,5 @@
 #include "WebView.h"
+#include "PageJson.h"
 
 namespace sv
 {
@@ -20,7 +21,7 @@ WebView::WebView (Options opts) : options (std::move (opts)) {}
 
 void WebView::dispatchEvent (const juce::String& json) const
 {
-    const auto message = juce::JSON::parse (json);
+    const auto message = PageJson::parse (json);
     if (! message.isObject())
         return;
 

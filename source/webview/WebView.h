@@ -58,7 +58,7 @@ public:
 
 protected:
     /** Delivers one page event (JSON {"eventId", "payload"}) to its listeners, in order.
-        Anything that is not such an object is ignored. Message thread. */
+        Anything that is not such an object (see PageJson) is ignored. Message thread. */
     void dispatchEvent (const juce::String& json) const;
 
     /** The provider's answer for a path; may be called on any thread. */

@@ -1,10 +1,9 @@
 // libFuzzer target: arbitrary bytes offered to setStateInformation, as a host restoring
 // a damaged project would. Each input starts from the default state.
+#include "FuzzChecks.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -24,15 +23,6 @@ struct Harness
 };
 
 Harness* harness = nullptr;
-
-/** Stops the run with the broken property named, so a crash report says which. */
-void require (bool condition, const char* property)
-{
-    if (condition)
-        return;
-    std::fprintf (stderr, "state fuzzer: %s\n", property);
-    std::abort();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -48,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     p.setStateInformation (data, (int) std::min<size_t> (size, (size_t) std::numeric_limits<int>::max()));
 
     // Whatever was adopted is a legal value of every parameter...
-    for (auto* param : p.getParameters())
-    {
-        const float v = param->getValue();
-        require (std::isfinite (v) && v >= 0.0f && v <= 1.0f, "a parameter left its range");
-    }
+    requireEveryParameterInRange (p);
 
     // ...its save restores cleanly...
     juce::MemoryBlock saved;

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -14,17 +15,62 @@ struct CliRun
     juce::String output; // stdout and stderr together
 };
 
-/** Runs the built kelvane-render and waits for it. */
+/** Starts the built kelvane-render with its stdout and stderr on outputFd; the pid, or -1. */
+pid_t startRenderer (const std::vector<std::string>& args, int outputFd)
+{
+    std::vector<char*> argv { const_cast<char*> (KELVANE_RENDER_PATH) };
+    for (const auto& arg : args)
+        argv.push_back (const_cast<char*> (arg.c_str()));
+    argv.push_back (nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2 (outputFd, STDOUT_FILENO);
+        dup2 (outputFd, STDERR_FILENO);
+        execv (KELVANE_RENDER_PATH, argv.data());
+        _exit (127);
+    }
+    return pid;
+}
+
+/** Runs the built kelvane-render and waits for it. The framework's ChildProcess reports
+    0 for a child killed by a signal (a sanitizer's abort among them), so the child is
+    waited for here, and such a death fails the test with the child's output. */
 CliRun runRenderer (const juce::StringArray& args)
 {
-    juce::StringArray command { KELVANE_RENDER_PATH };
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return { -1, "could not start " KELVANE_RENDER_PATH };
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), output };
+    std::vector<std::string> argStrings;
+    for (const auto& arg : args)
+        argStrings.push_back (arg.toStdString());
+
+    int pipeEnds[2];
+    if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
+        return { -1, "no pipe for " KELVANE_RENDER_PATH };
+    const pid_t pid = startRenderer (argStrings, pipeEnds[1]);
+    close (pipeEnds[1]);
+
+    juce::MemoryOutputStream output;
+    char buffer[4096];
+    for (ssize_t n; (n = read (pipeEnds[0], buffer, sizeof (buffer))) != 0;)
+    {
+        if (n > 0)
+            output.write (buffer, (size_t) n);
+        else if (errno != EINTR)
+            break;
+    }
+    close (pipeEnds[0]);
+
+    int status = 0;
+    pid_t waited = -1;
+    while (pid > 0 && (waited = waitpid (pid, &status, 0)) < 0 && errno == EINTR) {}
+    if (waited != pid)
+        return { -1, "could not run " KELVANE_RENDER_PATH };
+    if (WIFSIGNALED (status))
+    {
+        ADD_FAILURE() << "kelvane-render was killed by signal " << WTERMSIG (status) << "; its output:\n" << output.toString();
+        return { -1, output.toString() };
+    }
+    return { WEXITSTATUS (status), output.toString() };
 }
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
@@ -274,15 +320,9 @@ TEST_F (RenderCli, AnInterruptedRenderLeavesNoFileBehind)
     const auto in = file ("long.wav").getFullPathName().toStdString();
     const auto out = file ("out.wav").getFullPathName().toStdString();
 
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const int quiet = open ("/dev/null", O_WRONLY);
-        dup2 (quiet, STDOUT_FILENO);
-        dup2 (quiet, STDERR_FILENO);
-        execl (KELVANE_RENDER_PATH, "kelvane-render", in.c_str(), out.c_str(), "--set", "osRender=128x", nullptr);
-        _exit (127);
-    }
+    const int quiet = open ("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = startRenderer ({ in, out, "--set", "osRender=128x" }, quiet);
+    close (quiet);
     ASSERT_GT (pid, 0);
 
     // Interrupt as soon as the partial output exists.
