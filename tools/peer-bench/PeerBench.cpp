@@ -59,15 +59,14 @@ std::vector<Peer> peers()
     return list;
 }
 
-/** Makes the host see the bundles under LV2_PATH first (the framework's host otherwise
-    reads only its default folders, where an installed older build may sit). */
+/** Makes the host see the bundles under LV2_PATH too: the framework's host reads only its
+    default folders by itself. */
 void searchLv2Path (juce::LV2PluginFormat& format)
 {
     const auto path = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {});
     juce::FileSearchPath folders;
     for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
         folders.add (juce::File (folder));
-    folders.addPath (format.getDefaultLocationsToSearch());
     format.searchPathsForPlugins (folders, false, false);
 }
 
