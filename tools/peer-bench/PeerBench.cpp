@@ -108,23 +108,28 @@ bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
     return true;
 }
 
-/** CPU seconds for one pass over the programme. */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+/** CPU seconds for one pass over the programme. The clock is read once per pass: reading
+    it costs a system call, which per block would weigh most on the fastest plug-ins.
+    The copy of each block into the buffer is in the time, alike for every plug-in. */
 double timePass (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& programme)
 {
     juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumInputChannels()), blockSize);
     juce::MidiBuffer midi;
-    double total = 0.0;
-    for (int start = 0; start + blockSize <= programme.getNumSamples(); start += blockSize)
+    const double start = threadCpuSeconds();
+    for (int offset = 0; offset + blockSize <= programme.getNumSamples(); offset += blockSize)
     {
         for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, programme, c, start, blockSize);
-        timespec t0 {}, t1 {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t0);
+            block.copyFrom (c, 0, programme, c, offset, blockSize);
         plugin.processBlock (block, midi);
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t1);
-        total += (double) (t1.tv_sec - t0.tv_sec) + 1e-9 * (double) (t1.tv_nsec - t0.tv_nsec);
     }
-    return total;
+    return threadCpuSeconds() - start;
 }
 
 double median (std::vector<double> v)
