@@ -9,8 +9,4 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_PEER_BENCH=ON --log-level=WARNING
 cmake --build build --parallel 2 --target Kelvane_LV2 kelvane_peer_bench
 export LV2_PATH="$PWD/build/Kelvane_artefacts/Release/LV2:/usr/lib/lv2"
-# The framework's host reads ~/.lv2 before LV2_PATH and keeps the first bundle of a URI, so
-# an installed Kelvane would stand in for the one just built: run with an empty home.
-HOME=$(mktemp -d)
-export HOME
 exec build/tools/peer-bench/kelvane_peer_bench_artefacts/Release/kelvane_peer_bench "${1:-5}"

@@ -1,6 +1,5 @@
 #include "PluginSource.h"
-
-#include <cstdlib>
+#include "Lv2Hosting.h"
 
 PluginSource::PluginSource (const juce::String& name, const juce::File& bundle)
     : formatName (name), lv2 (name == "LV2")
@@ -14,12 +13,7 @@ PluginSource::PluginSource (const juce::String& name, const juce::File& bundle)
     juce::OwnedArray<juce::PluginDescription> found;
     if (lv2)
     {
-        // The format scans ~/.lv2 as it is made, and an installed copy there would win
-        // over the bundle under test (lilv keeps the first plug-in of a URI).
-        const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", "/nonexistent", 1);
-        format = std::make_unique<juce::LV2PluginFormat>();
-        setenv ("HOME", home.toRawUTF8(), 1);
+        format = makeLv2FormatWithoutUserFolder();
         // LV2 plug-ins are found by URI; loading the bundle's folder makes ours known.
         const auto uris = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
         for (const auto& uri : uris)

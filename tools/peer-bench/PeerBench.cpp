@@ -3,6 +3,7 @@
 //   kelvane_peer_bench [rounds]        run the comparison
 //   kelvane_peer_bench --list URI      print a plug-in's parameters
 #include "DrumsAndBass.h"
+#include "Lv2Hosting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -140,9 +141,9 @@ double median (std::vector<double> v)
 
 int list (const juce::String& uri)
 {
-    juce::LV2PluginFormat format;
-    searchLv2Path (format);
-    auto plugin = load (format, uri);
+    auto format = makeLv2FormatWithoutUserFolder();
+    searchLv2Path (*format);
+    auto plugin = load (*format, uri);
     if (plugin == nullptr)
         return 1;
     for (auto* p : plugin->getParameters())
@@ -158,13 +159,13 @@ int main (int argc, char* argv[])
         return list (argv[2]);
     const int rounds = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 5;
 
-    juce::LV2PluginFormat format;
-    searchLv2Path (format);
+    auto format = makeLv2FormatWithoutUserFolder();
+    searchLv2Path (*format);
     const auto programme = drumsAndBass (sampleRate, seconds);
     struct Loaded { Peer peer; std::unique_ptr<juce::AudioPluginInstance> plugin; std::vector<double> times; };
     std::vector<Loaded> loaded;
     for (auto& peer : peers())
-        if (auto plugin = load (format, peer.uri); plugin != nullptr && prepare (*plugin, peer))
+        if (auto plugin = load (*format, peer.uri); plugin != nullptr && prepare (*plugin, peer))
             loaded.push_back ({ peer, std::move (plugin), {} });
 
     // Each round visits every plug-in once, so drifts in machine load hit them all alike.
