@@ -33,10 +33,15 @@ const VectorKernels& vectorKernels (InstructionSet set) noexcept
     return generic::kernels;
 }
 
+namespace
+{
+// Chosen once, as the library loads, so the audio thread never asks the processor again.
+const VectorKernels& fastest = vectorKernels (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::generic);
+} // namespace
+
 const VectorKernels& vectorKernels() noexcept
 {
-    // Asked afresh each time: a cached answer would need a guarded static, which may lock.
-    return vectorKernels (isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::generic);
+    return fastest;
 }
 
 } // namespace sv
