@@ -191,7 +191,7 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     // The saturator needs only each sample's own gain and input, so it runs vectorised
     // over chunks between the kernel's steps and the sequential rest.
     constexpr int chunk = 256;
-    float reductions[chunk], saturated[chunk], gains[chunk];
+    float reductions[chunk], inputs[chunk], saturated[chunk], gains[chunk];
     for (int start = 0; start < n; start += chunk)
     {
         const int length = std::min (chunk, n - start);
@@ -200,14 +200,14 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
             const float peak = std::abs (sc[start + j]);
             reductions[j] = -kernel.step (peak, peak * peak, kp);
             gains[j] = kernel.lastGain; // the kernel's own 10^(gainDb / 20)
-            saturated[j] = g * capture.mono[start + j];
+            inputs[j] = saturated[j] = g * capture.mono[start + j];
         }
         vectorKernels().saturate (saturated, gains, length);
 
         for (int j = 0; j < length; ++j)
         {
             const int k = start + j;
-            const float y = g * capture.mono[k];
+            const float y = inputs[j];
             const float t = saturated[j];
             dcState = dcCoef * dcState + (1.0 - dcCoef) * t;
             const float out = (t - (float) dcState) * s.mix + y * (1.0f - s.mix);
