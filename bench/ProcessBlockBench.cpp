@@ -8,6 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -35,49 +37,24 @@ void reportThroughput (benchmark::State& state, double samplesPerIteration)
     state.counters["rt"] = benchmark::Counter (state.iterations() * samplesPerIteration / rate, benchmark::Counter::kIsRate);
 }
 
-/** processBlock at 48 kHz, stereo, blocks of 512, at oversampling index range(0). */
-void processBlock (benchmark::State& state)
-{
-    const int index = (int) state.range (0);
-    VcaProcessor processor;
-    processor.setNonRealtime (true); // the render choice reaches every index, 0 to 7
-    auto* osRender = processor.apvts.getParameter ("osRender");
-    osRender->setValueNotifyingHost (osRender->convertTo0to1 ((float) index));
-    auto* threshold = processor.apvts.getParameter ("threshold");
-    threshold->setValueNotifyingHost (threshold->convertTo0to1 (-30.0f));
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
-
-    const auto input = music();
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    for (auto _ : state)
-    {
-        block.makeCopyOf (input, true);
-        processor.processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
-    state.SetLabel (index == 0 ? "off" : std::to_string (1 << index) + "x");
-    reportThroughput (state, blockSize);
-}
-
-/** processBlock on the peer benchmark's drums and bass (10 s, taken block by block) with
-    its settings: threshold -20 dB, 4:1, attack 10 ms, release 100 ms; index range(0). */
-void processDrumsAndBass (benchmark::State& state)
+/** processBlock at 48 kHz, stereo, blocks of 512, at oversampling index range(0) (offline,
+    where the render choice reaches every index), over the programme block after block. */
+void timeProgramme (benchmark::State& state, const juce::AudioBuffer<float>& programme,
+                    std::initializer_list<std::pair<const char*, float>> settings)
 {
     const int index = (int) state.range (0);
     VcaProcessor processor;
     processor.setNonRealtime (true);
-    for (auto [id, value] : { std::pair { "osRender", (float) index }, { "threshold", -20.0f }, { "ratio", 2.0f },
-                              { "attack", 10.0f }, { "release", 100.0f } })
-    {
+    auto set = [&processor] (const char* id, float value) {
         auto* parameter = processor.apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    };
+    set ("osRender", (float) index);
+    for (auto [id, value] : settings)
+        set (id, value);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
-    const auto programme = drumsAndBass (rate, 10);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     int start = 0;
@@ -91,6 +68,20 @@ void processDrumsAndBass (benchmark::State& state)
     }
     state.SetLabel (index == 0 ? "off" : std::to_string (1 << index) + "x");
     reportThroughput (state, blockSize);
+}
+
+/** The two-tone block, with the threshold low enough to keep the compressor working. */
+void processBlock (benchmark::State& state)
+{
+    timeProgramme (state, music(), { { "threshold", -30.0f } });
+}
+
+/** The peer benchmark's drums and bass (10 s) with its settings: threshold -20 dB, 4:1,
+    attack 10 ms, release 100 ms. */
+void processDrumsAndBass (benchmark::State& state)
+{
+    timeProgramme (state, drumsAndBass (rate, 10),
+                   { { "threshold", -20.0f }, { "ratio", 2.0f }, { "attack", 10.0f }, { "release", 100.0f } });
 }
 
 /** The floor: the same copy and one gain pass, so ratios come from one run. */
