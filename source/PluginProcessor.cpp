@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "dsp/DecayingSum.h"
 #include "dsp/VectorMath.h"
 #include "dsp/OutputGuard.h"
 #include "link/OsGlobalLink.h"
@@ -206,8 +207,8 @@ VcaProcessor::VcaProcessor()
       raw (lookUpRawParams())
 {
     // Room for two channels from the start, so a block that arrives before any
-    // preparation never indexes an empty ring.
-    dryDelay.assign (2 * dryDelaySize, 0.0f);
+    // preparation never reads an empty history.
+    dryHistory.assign (2 * dryHistorySize, 0.0f);
 
     // The first instance of the process brings up the link to other processes' choice.
     sv::OsGlobalLink::instance();
@@ -303,8 +304,8 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     scHpf.prepare (newSampleRate, std::max (inCh, 2));
 
     const double dcCoef = std::exp (-10.0 * juce::MathConstants<double>::pi / (newSampleRate * (1 << audioRack.getIndex())));
-    for (auto& dc : dcBlock)
-        dc = { dcCoef, 0.0 };
+    dcBlocker.setCoef (dcCoef);
+    dcBlocker.reset();
 
     const int rampLength = (int) std::floor (newSampleRate * 0.02);
     for (auto* ramp : { &inGainSmoothed, &outGainSmoothed, &mixSmoothed })
@@ -317,11 +318,10 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
         scBuffer.setSize (std::max (inCh, 2), block);
     if (dryBuffer.getNumChannels() != std::max (inCh, 1) || dryBuffer.getNumSamples() != block)
         dryBuffer.setSize (std::max (inCh, 1), block);
-    if (meterTerms.getNumSamples() != block)
-        meterTerms.setSize (2, block);
+    if (hostRateScratch.getNumSamples() != block)
+        hostRateScratch.setSize (3, block);
 
-    dryDelay.assign ((size_t) std::max (inCh, 2) * dryDelaySize, 0.0f);
-    dryDelayPos = 0;
+    dryHistory.assign ((size_t) std::max (inCh, 2) * dryHistorySize, 0.0f);
 
     // Same size keeps the storage, so an analysis reading it meanwhile never sees freed memory.
     captureArmed.store (false, std::memory_order_release);
@@ -431,7 +431,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     {
         scBuffer.setSize (2, n, false, false, true);
         dryBuffer.setSize (cu, n, false, false, true);
-        meterTerms.setSize (2, n, false, false, true);
+        hostRateScratch.setSize (3, n, false, false, true);
     }
 
     selectOversampling();
@@ -460,8 +460,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     kp.smoothCoefs = true;
 
     const double dcCoef = std::exp (-10.0 * juce::MathConstants<double>::pi / osRate);
-    for (auto& dc : dcBlock)
-        dc.coef = dcCoef;
+    dcBlocker.setCoef (dcCoef);
     const float meterCoef = (float) std::exp (-1.0 / (sampleRate * 0.065));
 
     inGainSmoothed.setTarget (dbToGain (value (raw.inputGain)));
@@ -497,7 +496,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
             }
     };
 
-    applyGain (inGainSmoothed, meterTerms.getWritePointer (0));
+    applyGain (inGainSmoothed, hostRateScratch.getWritePointer (0));
 
     for (int c = 0; c < cu; ++c)
         dryBuffer.copyFrom (c, 0, buffer, c, 0, n);
@@ -547,19 +546,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
     for (int c = 0; c < cu; ++c)
         sv::vectorKernels().saturate (a[c], gains, total);
-    auto dcStep = [] (DcBlocker& dc, float& sample) {
-        dc.state = dc.coef * dc.state + (1.0 - dc.coef) * sample;
-        sample -= (float) dc.state;
-    };
-    if (cu == 2)
-        for (int k = 0; k < total; ++k)
-        {
-            dcStep (dcBlock[0], a[0][k]);
-            dcStep (dcBlock[1], a[1][k]);
-        }
-    else
-        for (int k = 0; k < total; ++k)
-            dcStep (dcBlock[0], a[0][k]);
+    dcBlocker.process (a[0], a[1], total);
 
     if (osIndex != 0)
         audioRack.active().processSamplesDown (hostBlock);
@@ -575,30 +562,33 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     else
         grBallisticDb += (float) ((blockMin - grBallisticDb) * (1.0 - std::exp (-2.0 * dt)));
 
-    const int dryLag = osIndex == 0 ? 0 : juce::jlimit (0, dryDelaySize - 1, audioRack.latencySamples());
-    for (int i = 0; i < n; ++i)
+    // The dry signal, delayed by the oversampling's latency, against the wet one. The
+    // delayed samples come from the block itself once it is longer than the delay, else
+    // from the history of earlier blocks.
+    const int dryLag = osIndex == 0 ? 0 : juce::jlimit (0, dryHistorySize, audioRack.latencySamples());
+    float* const wet = hostRateScratch.getWritePointer (2);
+    mixSmoothed.fill (wet, n);
+    for (int c = 0; c < cu; ++c)
     {
-        const float w = mixSmoothed.next();
-        for (int c = 0; c < cu; ++c)
-        {
-            float* ring = dryDelay.data() + dryDelaySize * c;
-            ring[dryDelayPos] = dryBuffer.getSample (c, i);
-            const float dry = ring[(dryDelayPos - dryLag + dryDelaySize) % dryDelaySize];
-            io[c][i] = dry * (1.0f - w) + w * io[c][i];
-        }
-        dryDelayPos = (dryDelayPos + 1) % dryDelaySize;
+        const float* dry = dryBuffer.getReadPointer (c);
+        float* history = dryHistory.data() + dryHistorySize * c;
+        const float* earlier = history + dryHistorySize - dryLag;
+        const int fromHistory = std::min (dryLag, n);
+        float* out = io[c];
+        for (int i = 0; i < fromHistory; ++i)
+            out[i] = earlier[i] * (1.0f - wet[i]) + wet[i] * out[i];
+        for (int i = fromHistory; i < n; ++i)
+            out[i] = dry[i - dryLag] * (1.0f - wet[i]) + wet[i] * out[i];
+
+        const int kept = std::max (dryHistorySize - n, 0);
+        std::copy (history + dryHistorySize - kept, history + dryHistorySize, history);
+        std::copy (dry + n - (dryHistorySize - kept), dry + n, history + kept);
     }
 
-    applyGain (outGainSmoothed, meterTerms.getWritePointer (1));
+    applyGain (outGainSmoothed, hostRateScratch.getWritePointer (1));
 
-    // Both meters integrate in one loop: their recursions are independent, so they overlap.
-    const float* inTerms = meterTerms.getReadPointer (0);
-    const float* outTerms = meterTerms.getReadPointer (1);
-    for (int i = 0; i < n; ++i)
-    {
-        inMeanSquare = meterCoef * inMeanSquare + (double) inTerms[i];
-        outMeanSquare = meterCoef * outMeanSquare + (double) outTerms[i];
-    }
+    inMeanSquare = sv::decayingSum (inMeanSquare, meterCoef, hostRateScratch.getReadPointer (0), n);
+    outMeanSquare = sv::decayingSum (outMeanSquare, meterCoef, hostRateScratch.getReadPointer (1), n);
 
     meterGrDb = grBallisticDb;
     meterInDb = 10.0f * std::log10 (std::max ((float) inMeanSquare, 1e-12f));

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/CompKernel.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/DetectorFeed.h"
 #include "dsp/OsRack.h"
@@ -90,16 +91,10 @@ private:
     };
     RawParams raw;
 
-    struct DcBlocker
-    {
-        double coef = 0.9993;
-        double state = 0.0;
-    };
-
     sv::CompKernel kernel;
     sv::KernelParams kernelParams;
     sv::ScHpf scHpf;
-    DcBlocker dcBlock[2];
+    sv::DcBlocker dcBlocker;
     float grBallisticDb = 0.0f;
     double grHoldSec = 0.0;
     sv::OsRack audioRack, detectorRack;
@@ -107,14 +102,15 @@ private:
     int latencyOsIndex = -1;
     sv::LinearRamp inGainSmoothed, outGainSmoothed, mixSmoothed;
     juce::AudioBuffer<float> scBuffer, dryBuffer;
-    juce::AudioBuffer<float> meterTerms; // per host sample: the gain, then what each meter integrates
-    std::vector<float> dryDelay;
-    int dryDelayPos = 0;
+    // Per host sample: in channels 0 and 1 the gain, then what each meter integrates;
+    // in channel 2 the mix's wet share.
+    juce::AudioBuffer<float> hostRateScratch;
+    std::vector<float> dryHistory;       // per channel: the last dryHistorySize dry samples, oldest first
     double inMeanSquare = 0.0, outMeanSquare = 0.0;
     double sampleRate = 48000.0;
     int preparedBlock = 0;
 
-    static constexpr int dryDelaySize = 256;
+    static constexpr int dryHistorySize = 256;
 
     RawParams lookUpRawParams();
     void selectOversampling() noexcept;

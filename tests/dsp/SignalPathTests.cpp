@@ -90,15 +90,21 @@ TEST_P (OversamplingIndex, MixZeroIsTheDryInputDelayedByTheReportedLatency)
         EXPECT_GT (latency, 0);
     ASSERT_LT (latency, 256);
 
-    constexpr int position = 700;
-    auto buffer = test::makeImpulse (2, 2048, position, 0.5f);
-    render (buffer);
+    // Blocks shorter than the latency take the delayed dry signal from earlier blocks.
+    for (int block : { blockSize, 7 })
+    {
+        SCOPED_TRACE (block);
+        processor.reset();
+        constexpr int position = 700;
+        auto buffer = test::makeImpulse (2, 2048, position, 0.5f);
+        render (buffer, block);
 
-    const float expected = 0.5f * std::pow (10.0f, 6.0f / 20.0f) * std::pow (10.0f, -3.0f / 20.0f);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            ASSERT_NEAR (buffer.getSample (c, i), i == position + latency ? expected : 0.0f, 1e-6f)
-                << "channel " << c << " sample " << i;
+        const float expected = 0.5f * std::pow (10.0f, 6.0f / 20.0f) * std::pow (10.0f, -3.0f / 20.0f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_NEAR (buffer.getSample (c, i), i == position + latency ? expected : 0.0f, 1e-6f)
+                    << "channel " << c << " sample " << i;
+    }
 }
 
 TEST_P (OversamplingIndex, QuietWetSignalIsTheInputDelayedByTheLatency)
