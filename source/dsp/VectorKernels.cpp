@@ -20,9 +20,11 @@ namespace sv::VECTOR_ISA
 namespace
 {
 // One register of floats: four with SSE (wider generic vectors get their comparisons
-// split into scalar code there), eight with AVX2. applyInPlace runs two at once so their
-// chains overlap.
-#ifdef __AVX2__
+// split into scalar code there), eight with AVX2, sixteen with AVX-512. applyInPlace runs
+// two at once so their chains overlap.
+#if defined (__AVX512F__)
+constexpr int lanes = 16;
+#elif defined (__AVX2__)
 constexpr int lanes = 8;
 #else
 constexpr int lanes = 4;
@@ -208,6 +210,65 @@ inline void pairSums (const float* x, int span, const float* taps, int numTaps, 
         out[j * stride] = acc[j];
 }
 
+/** Eight samples of one channel for dcBlock, in the same operations in every set. */
+struct DcChunk
+{
+    using Wide = double __attribute__ ((vector_size (64)));
+    using Index = std::int64_t __attribute__ ((vector_size (64)));
+    using Narrow = float __attribute__ ((vector_size (32)));
+
+    /** The low-pass of each of the eight samples from rest, taken in three doubling
+        steps: after them lane j holds Σi≤j coef^(j−i) · gain · x[i]. */
+    static Wide ownLowPass (const float* x, const DcBlockerState& s) noexcept
+    {
+        Narrow in;
+        std::memcpy (&in, x, sizeof (in));
+        Wide p = __builtin_convertvector (in, Wide) * (1.0 - s.coef);
+        const Wide zero {};
+        p += s.powers[0] * __builtin_shuffle (p, zero, Index { 8, 0, 1, 2, 3, 4, 5, 6 });
+        p += s.powers[1] * __builtin_shuffle (p, zero, Index { 8, 9, 0, 1, 2, 3, 4, 5 });
+        p += s.powers[3] * __builtin_shuffle (p, zero, Index { 8, 9, 10, 11, 0, 1, 2, 3 });
+        return p;
+    }
+
+    /** Subtracts the low-pass, own part plus the carried-in state's decay, and returns the
+        state to carry on, in every lane: only its multiply-add waits for the last step. */
+    static Wide apply (float* x, Wide own, Wide carried, const Wide& powers) noexcept
+    {
+        Narrow out;
+        std::memcpy (&out, x, sizeof (out));
+        out -= __builtin_convertvector (own + powers * carried, Narrow);
+        std::memcpy (x, &out, sizeof (out));
+        return __builtin_shuffle (own, Index { 7, 7, 7, 7, 7, 7, 7, 7 }) + powers[7] * carried;
+    }
+};
+
+void dcBlock (float* left, float* right, int n, DcBlockerState& s) noexcept
+{
+    DcChunk::Wide powers;
+    std::memcpy (&powers, s.powers, sizeof (powers));
+    DcChunk::Wide carried[2] { s.lowPass[0] - DcChunk::Wide {}, s.lowPass[1] - DcChunk::Wide {} };
+    int k = 0;
+    // The channels' steps are independent, so they overlap.
+    for (; k + 8 <= n; k += 8)
+    {
+        carried[0] = DcChunk::apply (left + k, DcChunk::ownLowPass (left + k, s), carried[0], powers);
+        if (right != nullptr)
+            carried[1] = DcChunk::apply (right + k, DcChunk::ownLowPass (right + k, s), carried[1], powers);
+    }
+    float* channels[2] = { left, right };
+    for (int c = 0; c < 2 && channels[c] != nullptr; ++c)
+    {
+        double lowPass = carried[c][0];
+        for (int i = k; i < n; ++i)
+        {
+            lowPass = s.coef * lowPass + (1.0 - s.coef) * channels[c][i];
+            channels[c][i] -= (float) lowPass;
+        }
+        s.lowPass[c] = lowPass;
+    }
+}
+
 void tanhInPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return tanhOf (x); }); }
 void log10InPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return log10Of (x); }); }
 void exp10InPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return exp10Of (x); }); }
@@ -235,6 +296,6 @@ void halfbandSums (const float* x, int span, const float* taps, int numTaps, flo
 } // namespace
 
 extern const VectorKernels kernels;
-const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandSums };
+const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandSums, dcBlock };
 
 } // namespace sv::VECTOR_ISA

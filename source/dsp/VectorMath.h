@@ -14,6 +14,14 @@ struct GainCurve
     float thresholdDb, kneeDb, slope;
 };
 
+/** A DC blocker: the signal minus its one-pole low-pass, whose states are kept in double. */
+struct DcBlockerState
+{
+    double coef = 0.9993;   // the low-pass's
+    double powers[8] = {};  // coef¹ … coef⁸
+    double lowPass[2] = {}; // per channel
+};
+
 /** The signal path's loops over whole blocks. They are compiled once for each
     instruction set the build targets and the fastest one the processor runs is chosen at
     start-up; every set gives the same results to the bit (the same operations in the
@@ -44,12 +52,19 @@ struct VectorKernels
         order from m = 0: the symmetric half of a half-band filter. */
     void (*halfbandSums) (const float* x, int span, const float* taps, int numTaps,
                           float* out, int stride, int n) noexcept;
+
+    /** Removes the DC from left, and from right unless it is null, in place: each sample
+        less the low-pass lowPass ← coef · lowPass + (1 − coef) · sample, formed eight
+        samples a step so that only one multiply-add per step waits for the step
+        before; it differs from the one-by-one recursion only by rounding. */
+    void (*dcBlock) (float* left, float* right, int n, DcBlockerState& state) noexcept;
 };
 
 enum class InstructionSet
 {
     generic, // what every processor of the target architecture runs
-    avx2
+    avx2,
+    avx512   // F, DQ, VL and BW
 };
 
 /** Whether this build has kernels for the set and this processor runs them. */

@@ -44,6 +44,8 @@ TEST (OnePole, DcBlockerFollowsTheRecursionWhateverTheBlocks)
         { "blocks of three", 3, true },
         { "blocks of five, mono", 5, false },
         { "blocks of 64", 64, true },
+        { "blocks of 13, mono", 13, false },
+        { "blocks of 21", 21, true },
     };
     for (const auto& c : cases)
     {

@@ -35,7 +35,7 @@ using Elementwise = void (*sv::VectorKernels::*) (float*, int) noexcept;
 std::vector<sv::InstructionSet> supportedSets()
 {
     std::vector<sv::InstructionSet> sets;
-    for (auto set : { sv::InstructionSet::generic, sv::InstructionSet::avx2 })
+    for (auto set : { sv::InstructionSet::generic, sv::InstructionSet::avx2, sv::InstructionSet::avx512 })
         if (sv::isSupported (set))
             sets.push_back (set);
     return sets;
@@ -169,6 +169,16 @@ TEST (VectorMath, InstructionSetsAgreeToTheBit)
               std::vector<float> out ((size_t) (2 * n));
               k.halfbandSums (input.data(), 2 * (int) taps.size(), taps.data(), (int) taps.size(), out.data(), 2, n - 2 * (int) taps.size());
               return out; } },
+        { "dcBlock", [&] (auto& k) {
+              sv::DcBlockerState state;
+              state.coef = 0.99;
+              state.powers[0] = state.coef;
+              for (int j = 1; j < 8; ++j)
+                  state.powers[j] = state.powers[j - 1] * state.coef;
+              auto x = input, y = gains;
+              k.dcBlock (x.data(), y.data(), n, state);
+              x.insert (x.end(), y.begin(), y.end());
+              return x; } },
     };
     const auto& generic = sv::vectorKernels (sv::InstructionSet::generic);
     for (auto set : supportedSets())
