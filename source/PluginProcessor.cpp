@@ -422,6 +422,15 @@ int VcaProcessor::capturedSamples() const noexcept
     return captureWritePos.load (std::memory_order_acquire);
 }
 
+// Audio thread. Keeps the last dryHistorySize samples of the channel's dry signal.
+void VcaProcessor::rememberDry (int channel, const float* dry, int n) noexcept
+{
+    float* history = dryHistory.data() + dryHistorySize * channel;
+    const int kept = std::max (dryHistorySize - n, 0);
+    std::copy (history + dryHistorySize - kept, history + dryHistorySize, history);
+    std::copy (dry + n - (dryHistorySize - kept), dry + n, history + kept);
+}
+
 void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int ch = buffer.getNumChannels(), n = buffer.getNumSamples();
@@ -498,8 +507,13 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
 
     applyGain (inGainSmoothed, hostRateScratch.getWritePointer (0));
 
+    // A fully wet mix needs no copy of the dry block, only its end for the history.
+    const bool fullyWet = ! mixSmoothed.isRamping() && mixSmoothed.getTarget() == 1.0f;
     for (int c = 0; c < cu; ++c)
-        dryBuffer.copyFrom (c, 0, buffer, c, 0, n);
+        if (fullyWet)
+            rememberDry (c, io[c], n);
+        else
+            dryBuffer.copyFrom (c, 0, buffer, c, 0, n);
 
     scHpf.setCutoff (value (raw.scHpFreq));
     const bool detectorReadsAudio = detectorFeed.shareAudio (audioRack, detectorRack, ! scHpf.isEnabled(), n, cu);
@@ -565,24 +579,23 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     // The dry signal, delayed by the oversampling's latency, against the wet one. The
     // delayed samples come from the block itself once it is longer than the delay, else
     // from the history of earlier blocks.
-    const int dryLag = osIndex == 0 ? 0 : juce::jlimit (0, dryHistorySize, audioRack.latencySamples());
-    float* const wet = hostRateScratch.getWritePointer (2);
-    mixSmoothed.fill (wet, n);
-    for (int c = 0; c < cu; ++c)
+    if (! fullyWet)
     {
-        const float* dry = dryBuffer.getReadPointer (c);
-        float* history = dryHistory.data() + dryHistorySize * c;
-        const float* earlier = history + dryHistorySize - dryLag;
-        const int fromHistory = std::min (dryLag, n);
-        float* out = io[c];
-        for (int i = 0; i < fromHistory; ++i)
-            out[i] = earlier[i] * (1.0f - wet[i]) + wet[i] * out[i];
-        for (int i = fromHistory; i < n; ++i)
-            out[i] = dry[i - dryLag] * (1.0f - wet[i]) + wet[i] * out[i];
-
-        const int kept = std::max (dryHistorySize - n, 0);
-        std::copy (history + dryHistorySize - kept, history + dryHistorySize, history);
-        std::copy (dry + n - (dryHistorySize - kept), dry + n, history + kept);
+        const int dryLag = osIndex == 0 ? 0 : juce::jlimit (0, dryHistorySize, audioRack.latencySamples());
+        float* const wet = hostRateScratch.getWritePointer (2);
+        mixSmoothed.fill (wet, n);
+        for (int c = 0; c < cu; ++c)
+        {
+            const float* dry = dryBuffer.getReadPointer (c);
+            const float* earlier = dryHistory.data() + dryHistorySize * (c + 1) - dryLag;
+            const int fromHistory = std::min (dryLag, n);
+            float* out = io[c];
+            for (int i = 0; i < fromHistory; ++i)
+                out[i] = earlier[i] * (1.0f - wet[i]) + wet[i] * out[i];
+            for (int i = fromHistory; i < n; ++i)
+                out[i] = dry[i - dryLag] * (1.0f - wet[i]) + wet[i] * out[i];
+            rememberDry (c, dry, n);
+        }
     }
 
     applyGain (outGainSmoothed, hostRateScratch.getWritePointer (1));

@@ -116,6 +116,7 @@ private:
     void selectOversampling() noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer) noexcept;
     void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;
+    void rememberDry (int channel, const float* dry, int n) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)
 };

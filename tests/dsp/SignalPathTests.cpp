@@ -188,6 +188,31 @@ TEST_F (ProcessorFixture, ChannelsBeyondTheSecondAreLeftAlone)
     }
 }
 
+TEST (SignalPath, MixLeavingFullyWetBlendsInTheDrySignalOfEarlierBlocks)
+{
+    // At 4x the dry signal lags by the latency, so a mix that starts to move at a block's
+    // start takes its first dry samples from the block before. Fully wet needs no dry
+    // copy, yet the same samples must be there as just short of fully wet.
+    auto secondBlock = [] (float mixBefore) {
+        VcaProcessor p;
+        test::setParam (p, "mixWetDry", mixBefore);
+        p.setRateAndBufferSizeDetails (48000.0, 256);
+        p.prepareToPlay (48000.0, 256);
+        auto buffer = test::makeSine (2, 512, 48000.0, 3000.0, 0.5f);
+        test::renderBlocks (p, buffer, 256);
+        test::setParam (p, "mixWetDry", 0.0f);
+        auto second = test::makeSine (2, 256, 48000.0, 3000.0, 0.5f);
+        test::renderBlocks (p, second, 256);
+        return second;
+    };
+    // The mix moves in steps of 0.001; that step apart, the outputs differ by at most
+    // about 0.001, while a missing history would leave out up to 0.03 of dry signal.
+    const auto fullyWet = secondBlock (1.0f), nearlyWet = secondBlock (0.999f);
+    const int latency = 61;
+    for (int i = 0; i < latency; ++i)
+        ASSERT_NEAR (fullyWet.getSample (0, i), nearlyWet.getSample (0, i), 3e-3f) << i;
+}
+
 TEST_F (ProcessorFixture, DcBlockerRemovesTheSaturatorsOffset)
 {
     set ("inputGain", 12.0f);
