@@ -479,30 +479,13 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     captureInput (buffer);
 
     float* const* io = buffer.getArrayOfWritePointers();
-    // The gains come from the ramp first, so the gain and the meter's sum of squares run
-    // as plain loops over arrays; halving is exact, so it stands in for the division by
-    // the channel count.
-    const float perChannel = cu == 2 ? 0.5f : 1.0f;
-    float* const x0 = io[0];
-    float* const x1 = cu == 2 ? io[1] : nullptr;
+    // The gains come from the ramp first, into the array that then takes what the meter
+    // integrates: the mean square over the channels, scaled for the meter's one-pole.
+    const auto& vector = sv::vectorKernels();
+    const float meterWeight = (1.0f - meterCoef) * (cu == 2 ? 0.5f : 1.0f);
     auto applyGain = [&] (sv::LinearRamp& ramp, float* meterTerm) {
-        float* gains = meterTerm;
-        ramp.fill (gains, n);
-        if (x1 != nullptr)
-            for (int i = 0; i < n; ++i)
-            {
-                const float a = x0[i] * gains[i], b = x1[i] * gains[i];
-                x0[i] = a;
-                x1[i] = b;
-                meterTerm[i] = (1.0f - meterCoef) * (a * a + b * b) * perChannel;
-            }
-        else
-            for (int i = 0; i < n; ++i)
-            {
-                const float a = x0[i] * gains[i];
-                x0[i] = a;
-                meterTerm[i] = (1.0f - meterCoef) * (a * a);
-            }
+        ramp.fill (meterTerm, n);
+        vector.applyGain (io[0], cu == 2 ? io[1] : nullptr, meterTerm, meterTerm, meterWeight, n);
     };
 
     applyGain (inGainSmoothed, hostRateScratch.getWritePointer (0));
@@ -546,12 +529,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
         d0 = peaks;
         d1 = detectorPath.getChannelPointer (1);
     }
-    if (ch != 1)
-        for (int k = 0; k < total; ++k)
-            peaks[k] = std::max (std::abs (d0[k]), std::abs (d1[k]));
-    else
-        for (int k = 0; k < total; ++k)
-            peaks[k] = std::abs (d0[k]);
+    vector.peaks (d0, d1, peaks, total);
     const float blockMin = kernel.processPeaks (peaks, total, kp);
     const float* gains = peaks;
 
@@ -559,7 +537,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     // vectorised over the block; the DC blockers' recursions run side by side.
     float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
     for (int c = 0; c < cu; ++c)
-        sv::vectorKernels().saturate (a[c], gains, total);
+        vector.saturate (a[c], gains, total);
     dcBlocker.process (a[0], a[1], total);
 
     if (osIndex != 0)

@@ -169,25 +169,24 @@ inline Floats targetOf (Floats peak, GainCurve curve) noexcept
     return 2.0f * over <= -knee ? 0.0f : (2.0f * over >= knee ? above : inKnee);
 }
 
-/** Runs function over n samples, each lane taking its own sample of every array in
-    more; the unused lanes of a short tail see 1. */
-template <typename Function, typename... More>
-inline void applyInPlace (float* samples, int n, Function function, const More*... more) noexcept
+/** out[i] = function (in[i]...) for i < n, each lane taking its own sample of every
+    input; the unused lanes of a short tail see 1. out may be one of the inputs. */
+template <typename Function, typename... In>
+inline void apply (float* out, int n, Function function, const In*... in) noexcept
 {
     int i = 0;
     for (; i + 2 * lanes <= n; i += 2 * lanes)
     {
-        const Floats v0 = function (load (samples + i), load (more + i)...);
-        const Floats v1 = function (load (samples + i + lanes), load (more + i + lanes)...);
-        store (samples + i, v0);
-        store (samples + i + lanes, v1);
+        const Floats v0 = function (load (in + i)...);
+        const Floats v1 = function (load (in + i + lanes)...);
+        store (out + i, v0);
+        store (out + i + lanes, v1);
     }
     for (; i < n; i += lanes)
     {
         const int used = std::min (lanes, n - i);
-        Floats v = loadPart (samples + i, used);
-        v = function (v, loadPart (more + i, used)...);
-        std::memcpy (samples + i, &v, sizeof (float) * (size_t) used);
+        const Floats v = function (loadPart (in + i, used)...);
+        std::memcpy (out + i, &v, sizeof (float) * (size_t) used);
     }
 }
 
@@ -269,18 +268,45 @@ void dcBlock (float* left, float* right, int n, DcBlockerState& s) noexcept
     }
 }
 
-void tanhInPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return tanhOf (x); }); }
-void log10InPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return log10Of (x); }); }
-void exp10InPlace (float* samples, int n) noexcept { applyInPlace (samples, n, [] (Floats x) { return exp10Of (x); }); }
+void tanhInPlace (float* samples, int n) noexcept { apply (samples, n, [] (Floats x) { return tanhOf (x); }, samples); }
+void log10InPlace (float* samples, int n) noexcept { apply (samples, n, [] (Floats x) { return log10Of (x); }, samples); }
+void exp10InPlace (float* samples, int n) noexcept { apply (samples, n, [] (Floats x) { return exp10Of (x); }, samples); }
 
 void saturate (float* samples, const float* gains, int n) noexcept
 {
-    applyInPlace (samples, n, [] (Floats x, Floats g) { return saturatorOf (x, g); }, gains);
+    apply (samples, n, [] (Floats x, Floats g) { return saturatorOf (x, g); }, samples, gains);
 }
 
 void peaksToTargets (float* samples, int n, GainCurve curve) noexcept
 {
-    applyInPlace (samples, n, [curve] (Floats x) { return targetOf (x, curve); });
+    apply (samples, n, [curve] (Floats x) { return targetOf (x, curve); }, samples);
+}
+
+inline Floats magnitude (Floats x) noexcept
+{
+    return (Floats) ((Ints) x & 0x7fffffff);
+}
+
+void peaks (const float* left, const float* right, float* out, int n) noexcept
+{
+    apply (out, n, [] (Floats l, Floats r) {
+        const Floats a = magnitude (l), b = magnitude (r);
+        return a < b ? b : a; // as std::max (a, b), NaN included
+    }, left, right);
+}
+
+void applyGain (float* left, float* right, const float* gains, float* terms, float weight, int n) noexcept
+{
+    // gains may be terms, so the terms come last.
+    const auto gain = [] (Floats x, Floats g) { return x * g; };
+    apply (left, n, gain, left, gains);
+    if (right == nullptr)
+    {
+        apply (terms, n, [weight] (Floats a) { return weight * (a * a); }, left);
+        return;
+    }
+    apply (right, n, gain, right, gains);
+    apply (terms, n, [weight] (Floats a, Floats b) { return weight * (a * a + b * b); }, left, right);
 }
 
 void halfbandSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride, int n) noexcept
@@ -296,6 +322,7 @@ void halfbandSums (const float* x, int span, const float* taps, int numTaps, flo
 } // namespace
 
 extern const VectorKernels kernels;
-const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandSums, dcBlock };
+const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandSums, dcBlock,
+                              peaks, applyGain };
 
 } // namespace sv::VECTOR_ISA

@@ -58,6 +58,13 @@ struct VectorKernels
         samples a step so that only one multiply-add per step waits for the step
         before; it differs from the one-by-one recursion only by rounding. */
     void (*dcBlock) (float* left, float* right, int n, DcBlockerState& state) noexcept;
+
+    /** out[i] = max (|left[i]|, |right[i]|); out may be either input. */
+    void (*peaks) (const float* left, const float* right, float* out, int n) noexcept;
+
+    /** Multiplies left, and right unless it is null, by gains, and sets terms[i] to
+        weight × the sum of the channels' squared results. terms may be gains. */
+    void (*applyGain) (float* left, float* right, const float* gains, float* terms, float weight, int n) noexcept;
 };
 
 enum class InstructionSet

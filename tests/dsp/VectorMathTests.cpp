@@ -169,6 +169,13 @@ TEST (VectorMath, InstructionSetsAgreeToTheBit)
               std::vector<float> out ((size_t) (2 * n));
               k.halfbandSums (input.data(), 2 * (int) taps.size(), taps.data(), (int) taps.size(), out.data(), 2, n - 2 * (int) taps.size());
               return out; } },
+        { "peaks", [&] (auto& k) { std::vector<float> out ((size_t) n); k.peaks (input.data(), gains.data(), out.data(), n); return out; } },
+        { "applyGain", [&] (auto& k) {
+              auto left = input, right = gains, terms = gains;
+              k.applyGain (left.data(), right.data(), terms.data(), terms.data(), 0.37f, n);
+              left.insert (left.end(), right.begin(), right.end());
+              left.insert (left.end(), terms.begin(), terms.end());
+              return left; } },
         { "dcBlock", [&] (auto& k) {
               sv::DcBlockerState state;
               state.coef = 0.99;
