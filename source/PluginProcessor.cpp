@@ -481,11 +481,14 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     float* const* io = buffer.getArrayOfWritePointers();
     // The gains come from the ramp first, into the array that then takes what the meter
     // integrates: the mean square over the channels, scaled for the meter's one-pole.
+    // A steady unity gain changes nothing and is skipped.
     const auto& vector = sv::vectorKernels();
     const float meterWeight = (1.0f - meterCoef) * (cu == 2 ? 0.5f : 1.0f);
     auto applyGain = [&] (sv::LinearRamp& ramp, float* meterTerm) {
-        ramp.fill (meterTerm, n);
-        vector.applyGain (io[0], cu == 2 ? io[1] : nullptr, meterTerm, meterTerm, meterWeight, n);
+        const bool unity = ! ramp.isRamping() && ramp.getTarget() == 1.0f;
+        if (! unity)
+            ramp.fill (meterTerm, n);
+        vector.applyGain (io[0], cu == 2 ? io[1] : nullptr, unity ? nullptr : meterTerm, meterTerm, meterWeight, n);
     };
 
     applyGain (inGainSmoothed, hostRateScratch.getWritePointer (0));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 // The helpers below pass wide double vectors between inline functions of this file only,
 // so the ABI note GCC gives for them on targets without AVX does not apply.
@@ -299,14 +300,14 @@ void applyGain (float* left, float* right, const float* gains, float* terms, flo
 {
     // gains may be terms, so the terms come last.
     const auto gain = [] (Floats x, Floats g) { return x * g; };
-    apply (left, n, gain, left, gains);
+    if (gains != nullptr)
+        for (float* x : { left, right })
+            if (x != nullptr)
+                apply (x, n, gain, x, gains);
     if (right == nullptr)
-    {
         apply (terms, n, [weight] (Floats a) { return weight * (a * a); }, left);
-        return;
-    }
-    apply (right, n, gain, right, gains);
-    apply (terms, n, [weight] (Floats a, Floats b) { return weight * (a * a + b * b); }, left, right);
+    else
+        apply (terms, n, [weight] (Floats a, Floats b) { return weight * (a * a + b * b); }, left, right);
 }
 
 void halfbandSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride, int n) noexcept

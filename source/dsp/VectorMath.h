@@ -62,8 +62,9 @@ struct VectorKernels
     /** out[i] = max (|left[i]|, |right[i]|); out may be either input. */
     void (*peaks) (const float* left, const float* right, float* out, int n) noexcept;
 
-    /** Multiplies left, and right unless it is null, by gains, and sets terms[i] to
-        weight × the sum of the channels' squared results. terms may be gains. */
+    /** Multiplies left, and right unless it is null, by gains (null gains: unity), and
+        sets terms[i] to weight × the sum of the channels' squared results. terms may be
+        gains. */
     void (*applyGain) (float* left, float* right, const float* gains, float* terms, float weight, int n) noexcept;
 };
 

@@ -188,6 +188,23 @@ TEST_F (ProcessorFixture, ChannelsBeyondTheSecondAreLeftAlone)
     }
 }
 
+TEST (SignalPath, InputMeterReadsTheMeanSquareAfterTheInputGain)
+{
+    // A sine of peak 0.1 has a mean square of 0.005: -23 dB. The meter settles within 1 s.
+    for (float gainDb : { 0.0f, 6.0f, -6.0f })
+    {
+        SCOPED_TRACE (gainDb);
+        VcaProcessor p;
+        test::setParam (p, "inputGain", gainDb);
+        test::setParam (p, "threshold", 0.0f);
+        p.setRateAndBufferSizeDetails (48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        auto buffer = test::makeSine (2, 48000, 48000.0, 1000.0, 0.1f);
+        test::renderBlocks (p, buffer, 512);
+        EXPECT_NEAR (p.meterInDb.load(), 10.0f * std::log10 (0.005f) + gainDb, 0.05f);
+    }
+}
+
 TEST (SignalPath, MixLeavingFullyWetBlendsInTheDrySignalOfEarlierBlocks)
 {
     // At 4x the dry signal lags by the latency, so a mix that starts to move at a block's
