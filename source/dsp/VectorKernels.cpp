@@ -21,8 +21,8 @@ namespace sv::VECTOR_ISA
 namespace
 {
 // One register of floats: four with SSE (wider generic vectors get their comparisons
-// split into scalar code there), eight with AVX2, sixteen with AVX-512. applyInPlace runs
-// two at once so their chains overlap.
+// split into scalar code there), eight with AVX2, sixteen with AVX-512. apply runs two at
+// once so their chains overlap.
 #if defined (__AVX512F__)
 constexpr int lanes = 16;
 #elif defined (__AVX2__)
@@ -214,7 +214,6 @@ inline void pairSums (const float* x, int span, const float* taps, int numTaps, 
 struct DcChunk
 {
     using Wide = double __attribute__ ((vector_size (64)));
-    using Index = std::int64_t __attribute__ ((vector_size (64)));
     using Narrow = float __attribute__ ((vector_size (32)));
 
     /** The low-pass of each of the eight samples from rest, taken in three doubling
@@ -225,9 +224,9 @@ struct DcChunk
         std::memcpy (&in, x, sizeof (in));
         Wide p = __builtin_convertvector (in, Wide) * (1.0 - s.coef);
         const Wide zero {};
-        p += s.powers[0] * __builtin_shuffle (p, zero, Index { 8, 0, 1, 2, 3, 4, 5, 6 });
-        p += s.powers[1] * __builtin_shuffle (p, zero, Index { 8, 9, 0, 1, 2, 3, 4, 5 });
-        p += s.powers[3] * __builtin_shuffle (p, zero, Index { 8, 9, 10, 11, 0, 1, 2, 3 });
+        p += s.powers[0] * __builtin_shufflevector (p, zero, 8, 0, 1, 2, 3, 4, 5, 6);
+        p += s.powers[1] * __builtin_shufflevector (p, zero, 8, 9, 0, 1, 2, 3, 4, 5);
+        p += s.powers[3] * __builtin_shufflevector (p, zero, 8, 9, 10, 11, 0, 1, 2, 3);
         return p;
     }
 
@@ -239,7 +238,7 @@ struct DcChunk
         std::memcpy (&out, x, sizeof (out));
         out -= __builtin_convertvector (own + powers * carried, Narrow);
         std::memcpy (x, &out, sizeof (out));
-        return __builtin_shuffle (own, Index { 7, 7, 7, 7, 7, 7, 7, 7 }) + powers[7] * carried;
+        return __builtin_shufflevector (own, own, 7, 7, 7, 7, 7, 7, 7, 7) + powers[7] * carried;
     }
 };
 
