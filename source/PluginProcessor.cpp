@@ -537,7 +537,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     const float* gains = peaks;
 
     // The gain stage and the saturator need only each sample's own values, so they run
-    // vectorised over the block; the DC blockers' recursions run side by side.
+    // vectorised over the block, and so does the DC blocker, eight samples a step.
     float* a[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
     for (int c = 0; c < cu; ++c)
         vector.saturate (a[c], gains, total);
