@@ -43,9 +43,6 @@ std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char*
 
 constexpr float ratioTable[] = { 1.5f, 2.0f, 4.0f, 8.0f, 10.0f };
 
-// One float step below the float nearest 1 / 0.55, so small signals leave the saturator
-// a hair under unity.
-
 int toIndex (const std::atomic<float>* raw) noexcept { return (int) raw->load (std::memory_order_relaxed); }
 float value (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
@@ -303,8 +300,6 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     kernel.reset();
     scHpf.prepare (newSampleRate, std::max (inCh, 2));
 
-    const double dcCoef = std::exp (-10.0 * juce::MathConstants<double>::pi / (newSampleRate * (1 << audioRack.getIndex())));
-    dcBlocker.setCoef (dcCoef);
     dcBlocker.reset();
 
     const int rampLength = (int) std::floor (newSampleRate * 0.02);
@@ -468,8 +463,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     kp.coefSmoothCoef = (float) std::exp (-1.0 / (osRate * 0.05));
     kp.smoothCoefs = true;
 
-    const double dcCoef = std::exp (-10.0 * juce::MathConstants<double>::pi / osRate);
-    dcBlocker.setCoef (dcCoef);
+    dcBlocker.setRate (osRate);
     const float meterCoef = (float) std::exp (-1.0 / (sampleRate * 0.065));
 
     inGainSmoothed.setTarget (dbToGain (value (raw.inputGain)));

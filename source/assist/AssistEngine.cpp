@@ -2,6 +2,7 @@
 #include "HitTracker.h"
 #include "PluginProcessor.h"
 #include "dsp/CompKernel.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/ScHpf.h"
 #include "dsp/VectorMath.h"
 
@@ -181,15 +182,15 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
 
     const auto kp = simulationParams (s, rate);
     CompKernel kernel;
-    const double dcCoef = std::exp (-31.41592653589793 / rate);
-    double dcState = 0.0;
+    DcBlocker dcBlocker;
+    dcBlocker.setRate (rate);
     LevelTrack inputLevel (rate, 1.0), outputLevel (rate, 1.0);
     HitTracker hitTracker (gate.get());
     double reductionSum = 0.0, inputLevelSum = 0.0, outputLevelSum = 0.0;
     int gatedCount = 0;
 
-    // The saturator needs only each sample's own gain and input, so it runs vectorised
-    // over chunks between the kernel's steps and the sequential rest.
+    // The saturator and the DC blocker need only each sample's own gain and input, so
+    // they run vectorised over chunks between the kernel's steps and the sequential rest.
     constexpr int chunk = 256;
     float reductions[chunk], inputs[chunk], saturated[chunk], gains[chunk];
     for (int start = 0; start < n; start += chunk)
@@ -203,14 +204,13 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
             inputs[j] = saturated[j] = g * capture.mono[start + j];
         }
         vectorKernels().saturate (saturated, gains, length);
+        dcBlocker.process (saturated, nullptr, length);
 
         for (int j = 0; j < length; ++j)
         {
             const int k = start + j;
             const float y = inputs[j];
-            const float t = saturated[j];
-            dcState = dcCoef * dcState + (1.0 - dcCoef) * t;
-            const float out = (t - (float) dcState) * s.mix + y * (1.0f - s.mix);
+            const float out = saturated[j] * s.mix + y * (1.0f - s.mix);
 
             const double inputEnergy = inputLevel.next (y * y), outputEnergy = outputLevel.next (out * out);
             if (gate[(size_t) k] != 0)

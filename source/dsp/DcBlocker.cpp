@@ -1,14 +1,20 @@
 #include "DcBlocker.h"
 
+#include <cmath>
+
 namespace sv
 {
 
-void DcBlocker::setCoef (double coef) noexcept
+void DcBlocker::setRate (double sampleRate) noexcept
 {
-    state.coef = coef;
-    state.powers[0] = coef;
+    if (sampleRate == rate)
+        return;
+    rate = sampleRate;
+    constexpr double twoPiTimesCorner = 2.0 * 3.14159265358979323846 * 5.0;
+    state.coef = std::exp (-twoPiTimesCorner / sampleRate);
+    state.powers[0] = state.coef;
     for (int j = 1; j < 8; ++j)
-        state.powers[j] = state.powers[j - 1] * coef;
+        state.powers[j] = state.powers[j - 1] * state.coef;
 }
 
 } // namespace sv

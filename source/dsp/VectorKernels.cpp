@@ -218,15 +218,15 @@ struct DcChunk
 
     /** The low-pass of each of the eight samples from rest, taken in three doubling
         steps: after them lane j holds Σi≤j coef^(j−i) · gain · x[i]. */
-    static Wide ownLowPass (const float* x, const DcBlockerState& s) noexcept
+    static Wide ownLowPass (const float* x, double gain, const Wide& powers) noexcept
     {
         Narrow in;
         std::memcpy (&in, x, sizeof (in));
-        Wide p = __builtin_convertvector (in, Wide) * (1.0 - s.coef);
+        Wide p = __builtin_convertvector (in, Wide) * gain;
         const Wide zero {};
-        p += s.powers[0] * __builtin_shufflevector (p, zero, 8, 0, 1, 2, 3, 4, 5, 6);
-        p += s.powers[1] * __builtin_shufflevector (p, zero, 8, 9, 0, 1, 2, 3, 4, 5);
-        p += s.powers[3] * __builtin_shufflevector (p, zero, 8, 9, 10, 11, 0, 1, 2, 3);
+        p += powers[0] * __builtin_shufflevector (p, zero, 8, 0, 1, 2, 3, 4, 5, 6);
+        p += powers[1] * __builtin_shufflevector (p, zero, 8, 9, 0, 1, 2, 3, 4, 5);
+        p += powers[3] * __builtin_shufflevector (p, zero, 8, 9, 10, 11, 0, 1, 2, 3);
         return p;
     }
 
@@ -244,6 +244,9 @@ struct DcChunk
 
 void dcBlock (float* left, float* right, int n, DcBlockerState& s) noexcept
 {
+    // Local copies: the samples' stores could otherwise alias the state, and every step
+    // would read it again from memory.
+    const double coef = s.coef, gain = 1.0 - coef;
     DcChunk::Wide powers;
     std::memcpy (&powers, s.powers, sizeof (powers));
     DcChunk::Wide carried[2] { s.lowPass[0] - DcChunk::Wide {}, s.lowPass[1] - DcChunk::Wide {} };
@@ -251,9 +254,9 @@ void dcBlock (float* left, float* right, int n, DcBlockerState& s) noexcept
     // The channels' steps are independent, so they overlap.
     for (; k + 8 <= n; k += 8)
     {
-        carried[0] = DcChunk::apply (left + k, DcChunk::ownLowPass (left + k, s), carried[0], powers);
+        carried[0] = DcChunk::apply (left + k, DcChunk::ownLowPass (left + k, gain, powers), carried[0], powers);
         if (right != nullptr)
-            carried[1] = DcChunk::apply (right + k, DcChunk::ownLowPass (right + k, s), carried[1], powers);
+            carried[1] = DcChunk::apply (right + k, DcChunk::ownLowPass (right + k, gain, powers), carried[1], powers);
     }
     float* channels[2] = { left, right };
     for (int c = 0; c < 2 && channels[c] != nullptr; ++c)
@@ -261,7 +264,7 @@ void dcBlock (float* left, float* right, int n, DcBlockerState& s) noexcept
         double lowPass = carried[c][0];
         for (int i = k; i < n; ++i)
         {
-            lowPass = s.coef * lowPass + (1.0 - s.coef) * channels[c][i];
+            lowPass = coef * lowPass + gain * channels[c][i];
             channels[c][i] -= (float) lowPass;
         }
         s.lowPass[c] = lowPass;

@@ -36,7 +36,6 @@ TEST (OnePole, DecayingSumIsTheRecursionUpToRounding)
 
 TEST (OnePole, DcBlockerFollowsTheRecursionWhateverTheBlocks)
 {
-    const double coef = 0.99935;
     const int total = 1000;
     const struct { const char* what; int block; bool stereo; } cases[] = {
         { "one block, stereo", total, true },
@@ -55,7 +54,8 @@ TEST (OnePole, DcBlockerFollowsTheRecursionWhateverTheBlocks)
         const auto leftIn = left, rightIn = right;
 
         sv::DcBlocker blocker;
-        blocker.setCoef (coef);
+        blocker.setRate (48000.0);
+        const double coef = blocker.getCoef();
         for (int start = 0; start < total; start += c.block)
             blocker.process (left.data() + start, c.stereo ? right.data() + start : nullptr,
                              std::min (c.block, total - start));
