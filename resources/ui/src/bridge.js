@@ -11,6 +11,18 @@ export function report(bind, value) {
   }
 }
 
+// Opens ("begin") or closes ("end") the host's change gesture on one control, so a
+// drag, a reset, a pick or a glide is one undo step and one touch for automation.
+// Every begin is followed by its end, with the control's reports in between.
+export function reportGesture(bind, phase) {
+  try {
+    const sv = globalThis.window && globalThis.window.SV;
+    if (sv && sv.onGesture) sv.onGesture(bind, phase);
+  } catch {
+    // the host's hook failed; nothing to do on the page
+  }
+}
+
 // Installs the host-to-page functions on window.SV (keeping an object the host
 // may have created) and a silent onParam until the host hooks its own in.
 // Each function swallows its own errors: bad host input must not break the page.
