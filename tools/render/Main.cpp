@@ -1,97 +1,53 @@
-// kelvane-render: runs Kelvane over an audio file the way a host's offline bounce does.
+// kelvane-render: runs Kelvane over audio files the way a host's offline bounce does.
+#include "AudioInput.h"
+#include "BatchRender.h"
 #include "CliError.h"
+#include "FileRender.h"
 #include "OfflineRender.h"
+#include "ParameterList.h"
 #include "ParameterText.h"
-#include "PartialFile.h"
 #include "ProgressBar.h"
 #include "RenderCommandLine.h"
+#include "RenderSettings.h"
 #include "PluginProcessor.h"
 #include "assist/AssistReport.h"
 #include "assist/OfflineAssist.h"
 
 #include <iostream>
-#include <sys/stat.h>
 
 namespace render
 {
 namespace
 {
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    if (a == b)
-        return true;
-    struct stat sa {}, sb {};
-    return stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && stat (b.getFullPathName().toRawUTF8(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+// Long enough that a person would wonder whether anything is happening.
+constexpr double secondsBeforeABar = 1.0;
 
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file, juce::AudioFormatManager& formats)
-{
-    const auto name = file.getFullPathName().toStdString();
-    if (! file.existsAsFile())
-        throw fileError ("cannot read " + name + ": no such file");
-    if (! file.hasReadAccess())
-        throw fileError ("cannot read " + name + ": permission denied");
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        throw fileError ("cannot read " + name + ": not a WAV, AIFF or FLAC file");
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        throw fileError ("cannot read " + name + ": it has " + std::to_string (reader->numChannels)
-                         + " channels; mono and stereo are supported");
-    return reader;
-}
-
-std::unique_ptr<juce::AudioFormatWriter> openOutput (const PartialFile& partial, const juce::File& target,
-                                                     const juce::AudioFormatReader& reader, int bits)
-{
-    auto stream = std::make_unique<juce::FileOutputStream> (partial.getFile());
-    if (! stream->openedOk())
-        throw fileError ("cannot write " + target.getFullPathName().toStdString() + ": "
-                         + stream->getStatus().getErrorMessage().toStdString());
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), reader.sampleRate, reader.numChannels, bits, {}, 0));
-    if (writer == nullptr)
-        throw fileError ("cannot write " + target.getFullPathName().toStdString() + " at "
-                         + std::to_string ((int) reader.sampleRate) + " Hz with " + std::to_string (bits) + " bits");
-    stream.release(); // the writer owns it now
-    return writer;
-}
-
-void printSummary (const RenderJob& job, const juce::AudioFormatReader& reader, const RenderSummary& s)
+void printSummary (std::ostream& out, const RenderJob& job, const FileRender::Result& r)
 {
     const auto line = [] (const char* what, const LevelStats& l) {
         return juce::String::formatted ("  %-7s peak %7.2f dBFS   RMS %7.2f dBFS\n", what, l.peakDb(), l.rmsDb());
     };
-    std::cout << (job.input.getFileName() + " -> " + job.output.getFileName()
-                  + juce::String::formatted (": %d Hz, %u ch, %.2f s, ", (int) reader.sampleRate, reader.numChannels,
-                                             (double) reader.lengthInSamples / reader.sampleRate)
-                  + (job.bits == 32 ? "32-bit float" : juce::String (job.bits) + "-bit")
-                  + "\n" + line ("input", s.input) + line ("output", s.output)
-                  + juce::String::formatted ("  largest gain reduction %.2f dB\n", (double) s.largestReductionDb)
-                  + "  latency " + juce::String (s.latencySamples) + " samples (compensated)\n")
-              << std::flush;
+    const auto& s = r.summary;
+    out << (r.inputName + " -> " + r.outputName
+            + juce::String::formatted (": %d Hz, %d ch, %.2f s, ", (int) r.sampleRate, r.channels, r.seconds())
+            + (job.bits == 32 ? "32-bit float" : juce::String (job.bits) + "-bit")
+            + "\n" + line ("input", s.input) + line ("output", s.output)
+            + juce::String::formatted ("  largest gain reduction %.2f dB\n", (double) s.largestReductionDb)
+            + "  latency " + juce::String (s.latencySamples) + " samples (compensated)\n")
+        << std::flush;
 }
 
+/** One input to one output, either of which may be a pipe. */
 void render (const RenderJob& job, VcaProcessor& processor)
 {
-    if (sameFile (job.input, job.output))
-        throw usageError ("the output would overwrite the input: " + job.output.getFullPathName().toStdString());
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const auto reader = openInput (job.input, formats);
-
-    RenderSummary summary;
-    {
-        PartialFile partial (job.output);
-        auto writer = openOutput (partial, job.output, *reader, job.bits);
-        ProgressBar bar ((double) reader->lengthInSamples / reader->sampleRate > 20.0);
-        summary = OfflineRender (processor, job.blockSize).run (*reader, *writer, [&] (double f) { bar.update (f); });
-        writer.reset(); // completes the header before the rename
-        if (! partial.commit())
-            throw fileError ("cannot write " + job.output.getFullPathName().toStdString());
-    }
-    printSummary (job, *reader, summary);
+    const auto input = job.inputIsPipe ? std::nullopt : std::optional<juce::File> (job.input);
+    const auto output = job.outputIsPipe ? std::nullopt : std::optional<juce::File> (job.output);
+    std::optional<ProgressBar> bar (secondsBeforeABar);
+    const auto result = FileRender::run (input, output, processor, job.blockSize, job.bits,
+                                         [&] (double f) { bar->update (f); });
+    bar.reset();
+    // With the audio on stdout, the summary goes to stderr.
+    printSummary (job.outputIsPipe ? std::cerr : std::cout, job, result);
 }
 
 /** The listening pass over the start of the input, as the ASSIST button runs it; the
@@ -140,15 +96,28 @@ int run (const juce::StringArray& args)
         std::cout << RenderCommandLine::help();
         return 0;
     }
+    if (args.contains ("--version"))
+    {
+        std::cout << "kelvane-render " KELVANE_VERSION "\n";
+        return 0;
+    }
+    if (args.contains ("--list"))
+    {
+        std::cout << ParameterList::table (VcaProcessor());
+        return 0;
+    }
     const auto job = RenderCommandLine().parse (args);
+    const RenderSettings settings (job);
 
+    // The settings are tried on this processor first, so a bad one stops the run before any file.
     VcaProcessor processor;
     const ParameterText parameters (processor.apvts);
-    for (const auto& setting : job.settings)
-        parameters.apply (setting);
+    settings.applyTo (processor);
 
     if (job.assist)
         return assist (job, processor, parameters);
+    if (job.outputFolder.has_value())
+        return BatchRender (job, settings).run();
     render (job, processor);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "OfflineRender.h"
+#include "AudioInput.h"
 #include "CliError.h"
 #include "PluginProcessor.h"
 
@@ -19,39 +20,51 @@ void OfflineRender::prepare (VcaProcessor& target, const juce::AudioFormatReader
     target.prepareToPlay (reader.sampleRate, size);
 }
 
-RenderSummary OfflineRender::run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Progress& progress)
+RenderSummary OfflineRender::run (AudioInput& input, juce::AudioFormatWriter& writer, const Progress& progress)
 {
-    prepare (processor, reader, blockSize);
+    prepare (processor, input.format(), blockSize);
 
     RenderSummary summary;
     summary.latencySamples = processor.getLatencySamples();
-    const auto length = reader.lengthInSamples;
-    const auto total = length + summary.latencySamples;
-    juce::AudioBuffer<float> block ((int) reader.numChannels, blockSize);
+    const auto latency = (juce::int64) summary.latencySamples;
+    juce::AudioBuffer<float> block ((int) input.format().numChannels, blockSize);
     juce::MidiBuffer midi;
+    bool inputEnded = false;
 
-    for (juce::int64 pos = 0; pos < total; pos += blockSize)
+    // The output ends latency samples after the input does; until the input has ended
+    // every block is full.
+    for (juce::int64 pos = 0; ! inputEnded || pos < summary.lengthSamples + latency;)
     {
-        const int n = (int) std::min<juce::int64> (blockSize, total - pos);
-        block.setSize (block.getNumChannels(), n, false, false, true);
-        // Past the end the reader fills in silence: that is the tail flush.
-        reader.read (&block, 0, n, pos, true, true);
-        if (pos < length)
-            summary.input.add (block, 0, (int) std::min<juce::int64> (n, length - pos));
+        block.setSize (block.getNumChannels(), blockSize, false, false, true);
+        // Past the end the input gives silence: that is the tail flush.
+        if (inputEnded)
+            block.clear();
+        const int got = inputEnded ? 0 : input.read (block, blockSize);
+        summary.input.add (block, 0, got);
+        summary.lengthSamples += got;
+        inputEnded = inputEnded || got < blockSize;
+        const int n = inputEnded ? (int) std::min<juce::int64> (blockSize, summary.lengthSamples + latency - pos) : blockSize;
+        if (n <= 0)
+            break;
+        block.setSize (block.getNumChannels(), n, true, false, true);
 
         processor.processBlock (block, midi);
         summary.largestReductionDb = std::min (summary.largestReductionDb, processor.meterGrDb.load());
 
-        // The first latencySamples of output belong before the input's first sample.
-        const int skip = (int) juce::jlimit<juce::int64> (0, n, summary.latencySamples - pos);
+        // The first latency samples of output belong before the input's first sample.
+        const int skip = (int) juce::jlimit<juce::int64> (0, n, latency - pos);
         if (n > skip)
         {
             summary.output.add (block, skip, n - skip);
             if (! writer.writeFromAudioSampleBuffer (block, skip, n - skip))
-                throw fileError ("writing the output failed (disk full?)");
+                throw fileError ("writing the output failed (disk full, or the reader of the pipe has gone)");
         }
+        pos += n;
         if (progress)
-            progress ((double) (pos + n) / (double) std::max<juce::int64> (total, 1));
+        {
+            const auto length = input.knownLength();
+            progress (length.has_value() ? (double) pos / (double) std::max<juce::int64> (*length + latency, 1) : -1.0);
+        }
     }
     return summary;
 }

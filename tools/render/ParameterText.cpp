@@ -1,5 +1,6 @@
 #include "ParameterText.h"
 #include "CliError.h"
+#include "ParameterList.h"
 
 #include <cmath>
 
@@ -42,19 +43,16 @@ float ParameterText::numberFor (const juce::RangedAudioParameter& param, const j
     const auto utf8 = text.toStdString();
     char* end = nullptr;
     const double value = std::strtod (utf8.c_str(), &end);
+    const auto unit = param.getLabel().isEmpty() ? juce::String() : " " + param.getLabel();
     if (utf8.empty() || end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-        throw usageError (id.toStdString() + ": \"" + utf8 + "\" is not a number");
+        throw usageError ((id + ": \"" + text + "\" is not a number; it takes " + ParameterList::accepted (param) + unit)
+                              .toStdString());
 
     // Compared as the parameter stores it, so "attack=0.1" is the range's own end.
     const auto plain = (float) value;
     const auto& range = param.getNormalisableRange();
     if (plain < range.start || plain > range.end)
-    {
-        const auto unit = param.getLabel().isEmpty() ? juce::String() : " " + param.getLabel();
-        throw usageError ((id + ": " + text + " is outside the range " + juce::String (range.start) + " to "
-                           + juce::String (range.end) + unit)
-                              .toStdString());
-    }
+        throw usageError ((id + ": " + text + " is outside the range " + ParameterList::accepted (param) + unit).toStdString());
     return plain;
 }
 
@@ -67,8 +65,7 @@ float ParameterText::choiceFor (const juce::AudioParameterChoice& param, const j
         if (text.equalsIgnoreCase (listed) || text.equalsIgnoreCase (listed.upToFirstOccurrenceOf (" ", false, false)))
             return (float) i;
     }
-    throw usageError (id.toStdString() + ": \"" + text.toStdString() + "\" is not one of "
-                      + param.choices.joinIntoString (", ").toStdString());
+    throw usageError ((id + ": \"" + text + "\" is not " + ParameterList::accepted (param)).toStdString());
 }
 
 float ParameterText::switchFor (const juce::String& id, const juce::String& text)

@@ -7,7 +7,8 @@ namespace render
 
 /** The hidden file the output is written to before it is renamed into place. It is
     removed when the render fails, and also when the process is interrupted (Ctrl-C,
-    SIGTERM, SIGHUP), so an unfinished render never leaves a file behind. */
+    SIGTERM, SIGHUP), so an unfinished render never leaves a file behind. Several may
+    be open at once, one per render of a batch. */
 class PartialFile
 {
 public:
@@ -24,6 +25,7 @@ public:
 
 private:
     juce::TemporaryFile temporary;
+    int slot = -1; // where the signal handler finds the path; -1 when none was free
 };
 
 } // namespace render

@@ -5,6 +5,8 @@ namespace render
 {
 namespace
 {
+constexpr int mostJobs = 64; // as many renders as a batch may run at once
+
 int wholeNumber (const juce::String& option, const juce::String& text, int lowest, int highest)
 {
     const auto trimmed = text.trim();
@@ -23,12 +25,24 @@ double tempo (const juce::String& text)
         throw usageError ("--bpm expects a tempo above 0 and up to 999, not \"" + text.toStdString() + "\"");
     return bpm;
 }
+
+juce::File fromHere (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+void requireWav (const juce::File& output, const juce::String& asGiven)
+{
+    if (! output.hasFileExtension ("wav"))
+        throw usageError ("the output is written as WAV; name it with .wav: " + asGiven.toStdString());
+}
 } // namespace
 
 RenderCommandLine::RenderCommandLine()
 {
     options = {
         { "--set", [] (RenderJob& job, const juce::String& v) { job.settings.add (v); } },
+        { "--state", [] (RenderJob& job, const juce::String& v) { job.stateFile = fromHere (v); } },
         { "--block", [] (RenderJob& job, const juce::String& v) { job.blockSize = wholeNumber ("--block", v, 1, 65536); } },
         { "--bits",
           [] (RenderJob& job, const juce::String& v) {
@@ -36,6 +50,8 @@ RenderCommandLine::RenderCommandLine()
                   throw usageError ("--bits expects 16, 24 or 32, not \"" + v.toStdString() + "\"");
               job.bits = v.trim().getIntValue();
           } },
+        { "-o", [] (RenderJob& job, const juce::String& v) { job.outputFolder = fromHere (v); } },
+        { "--jobs", [] (RenderJob& job, const juce::String& v) { job.jobs = wholeNumber ("--jobs", v, 1, mostJobs); } },
         // The files of the assist modes take the places of IN and OUT.
         { "--assist", [] (RenderJob& job, const juce::String& v) { job.assist = true; job.input = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
         { "--assist-apply", [] (RenderJob& job, const juce::String& v) { job.assistApply = true; job.output = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
@@ -46,11 +62,12 @@ RenderCommandLine::RenderCommandLine()
 RenderJob RenderCommandLine::parse (const juce::StringArray& args) const
 {
     RenderJob job;
+    job.jobs = juce::jlimit (1, mostJobs, juce::SystemStats::getNumCpus());
     juce::StringArray positional;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        if (! arg.startsWith ("--"))
+        if (! arg.startsWith ("--") && arg != "-o")
         {
             positional.add (arg);
             continue;
@@ -72,27 +89,62 @@ RenderJob RenderCommandLine::parse (const juce::StringArray& args) const
 
     if (job.assist || job.assistApply)
     {
-        if (! job.assist || ! positional.isEmpty())
+        if (! job.assist || ! positional.isEmpty() || job.outputFolder.has_value())
             throw usageError (usage().toStdString());
         if (job.assistApply && ! job.output.hasFileExtension ("wav"))
             throw usageError ("the output is written as WAV; name it with .wav: " + job.output.getFullPathName().toStdString());
         return job;
     }
-    if (positional.size() != 2 || job.bpm.has_value())
+    if (job.bpm.has_value())
         throw usageError (usage().toStdString());
 
-    const auto here = juce::File::getCurrentWorkingDirectory();
-    job.input = here.getChildFile (positional[0]);
-    job.output = here.getChildFile (positional[1]);
-    if (! job.output.hasFileExtension ("wav"))
-        throw usageError ("the output is written as WAV; name it with .wav: " + positional[1].toStdString());
+    if (job.outputFolder.has_value())
+        checkBatch (job, positional);
+    else
+        checkSingle (job, positional);
     return job;
+}
+
+void RenderCommandLine::checkSingle (RenderJob& job, const juce::StringArray& positional)
+{
+    if (positional.size() > 2)
+        throw usageError ("several inputs are rendered into a folder: add -o DIR");
+    if (positional.size() != 2)
+        throw usageError (usage().toStdString());
+
+    job.inputIsPipe = positional[0] == pipeName;
+    job.outputIsPipe = positional[1] == pipeName;
+    if (! job.inputIsPipe)
+        job.input = fromHere (positional[0]);
+    if (! job.outputIsPipe)
+    {
+        job.output = fromHere (positional[1]);
+        requireWav (job.output, positional[1]);
+    }
+}
+
+void RenderCommandLine::checkBatch (RenderJob& job, const juce::StringArray& positional)
+{
+    if (positional.isEmpty())
+        throw usageError ("-o DIR needs at least one input");
+    juce::StringArray outputNames;
+    for (const auto& in : positional)
+    {
+        if (in == pipeName)
+            throw usageError ("standard input cannot be part of a batch; render it alone: kelvane-render - OUT.wav");
+        const auto file = fromHere (in);
+        const auto name = file.getFileNameWithoutExtension() + ".wav";
+        if (outputNames.contains (name))
+            throw usageError ("two inputs would both be written to " + name.toStdString() + " in the output folder");
+        outputNames.add (name);
+        job.batchInputs.add (file);
+    }
 }
 
 juce::String RenderCommandLine::usage()
 {
-    return "usage: kelvane-render IN OUT.wav [--set id=value]... [--block N] [--bits 16|24|32]"
-           " | --assist IN [--bpm N] [--assist-apply OUT.wav] [--set id=value]... [--block N]";
+    return "usage: kelvane-render IN OUT.wav | IN... -o DIR [--jobs N] [--state FILE] [--set id=value]..."
+           " [--block N] [--bits 16|24|32] | --assist IN [--bpm N] [--assist-apply OUT.wav] | --list | --version";
 }
 
 juce::String RenderCommandLine::help()
@@ -100,14 +152,25 @@ juce::String RenderCommandLine::help()
     return usage() + "\n\n"
         "Runs Kelvane over IN (WAV, AIFF or FLAC; mono or stereo) as an offline bounce does and\n"
         "writes OUT as WAV, lined up with IN (latency compensated, tail flushed).\n\n"
+        "  IN OUT.wav       one file; \"-\" as IN reads WAV from standard input, \"-\" as OUT\n"
+        "                   writes WAV to standard output (the summary then goes to stderr)\n"
+        "  IN... -o DIR     several files into DIR, each under its own name with .wav; a file\n"
+        "                   that fails is reported and skipped, the others are rendered\n"
+        "  --jobs N         files rendered at once in a batch (default: the number of cores)\n"
+        "  --state FILE     start from a saved state: \"Save current state...\" in the Standalone,\n"
+        "                   its settings file (~/.config/Kelvane.settings) or a plug-in state blob\n"
         "  --set id=value   a parameter in its own units: threshold=-24, attack=10, ratio=8,\n"
-        "                   osRender=32x, vuRef=-24, releaseAuto=on (repeatable)\n"
+        "                   osRender=32x, vuRef=-24, releaseAuto=on (repeatable; after --state)\n"
         "  --block N        block size handed to the processor (default 512)\n"
-        "  --bits B         16 or 24 for integer PCM; 32-bit float by default\n\n"
+        "  --bits B         16 or 24 for integer PCM; 32-bit float by default\n"
+        "  --list           every parameter with its id, range or choices, unit and default\n"
+        "  --version        the version of Kelvane this renderer runs\n\n"
         "--assist IN listens to the start of IN as the ASSIST button does and prints the proposed\n"
         "input gain, threshold and output gain; a file too short, clipped or too quiet fails.\n"
         "  --bpm N          the host tempo: the pass listens for 32 beats (4 to 12 s; 10 s without)\n"
-        "  --assist-apply OUT.wav   then renders IN to OUT with the proposal applied\n";
+        "  --assist-apply OUT.wav   then renders IN to OUT with the proposal applied\n\n"
+        "Exit code: 0 when every file was rendered, 1 when a file could not be read or written,\n"
+        "2 for a wrong command line.\n";
 }
 
 } // namespace render

@@ -12,10 +12,19 @@ namespace render
 /** What one run of the renderer is asked to do. */
 struct RenderJob
 {
+    // One file: input to output, either of which may be standard input or output ("-").
     juce::File input, output;
-    juce::StringArray settings; // "id=value", applied in order
+    bool inputIsPipe = false, outputIsPipe = false;
+
+    // A batch (-o DIR): every input rendered into the folder under its own name, as WAV.
+    juce::Array<juce::File> batchInputs;
+    std::optional<juce::File> outputFolder;
+    int jobs = 1; // renders at a time in a batch
+
+    std::optional<juce::File> stateFile; // a saved state the settings start from
+    juce::StringArray settings;          // "id=value", applied in order after the state
     int blockSize = 512;
-    int bits = 32;              // 32 is float; 16 and 24 are integer PCM
+    int bits = 32;                       // 32 is float; 16 and 24 are integer PCM
 
     // --assist IN: propose settings for IN instead of rendering; --assist-apply OUT.wav
     // then renders with them. --bpm: the host tempo the listening pass assumes.
@@ -35,6 +44,9 @@ public:
     static juce::String usage();
     static juce::String help();
 
+    /** The name that stands for standard input or output in place of a file. */
+    static constexpr const char* pipeName = "-";
+
 private:
     struct Option
     {
@@ -42,6 +54,9 @@ private:
         std::function<void (RenderJob&, const juce::String& value)> apply;
     };
     std::vector<Option> options;
+
+    static void checkSingle (RenderJob&, const juce::StringArray& positional);
+    static void checkBatch (RenderJob&, const juce::StringArray& positional);
 };
 
 } // namespace render
