@@ -14,12 +14,11 @@ cp -R "$artefacts/LV2/Kelvane.lv2" ~/.lv2/
 cp "$artefacts/Standalone/Kelvane" ~/.local/bin/Kelvane
 # The editor's web view runs in this helper, found beside the binary that loads it.
 install -m 755 "$artefacts/Standalone/kelvane-webview" ~/.local/bin/kelvane-webview
-# The user manual, printed from docs/ into the folder where the editor's "?" button looks.
+# The user manual, printed from docs/ with a picture of the built panel and the built
+# renderer's own --help and --list, into the folder where the editor's "?" button looks.
 manual_dir="${XDG_CONFIG_HOME:-$HOME/.config}/Application Support/SOLVARIN/Documentation"
-mkdir -p "$manual_dir" build/docs
-chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
-    --disable-component-update --no-pdf-header-footer \
-    --print-to-pdf="build/docs/Kelvane User Manual.pdf" "file://$PWD/docs/manual.html" 2> /dev/null
+mkdir -p "$manual_dir"
+node docs/build-manual.mjs build/tools/kelvane-render "resources/ui/dist/Kelvane embed.html" build/docs > /dev/null
 cp "build/docs/Kelvane User Manual.pdf" "$manual_dir/"
 install -m 755 build/tools/kelvane-render ~/.local/bin/kelvane-render  # replaces a copy that is running
 echo "Installed: ~/.vst3/Kelvane.vst3, ~/.lv2/Kelvane.lv2, ~/.local/bin/Kelvane, ~/.local/bin/kelvane-render,"
@@ -32,3 +31,6 @@ build/tools/kelvane-demo-clip "$demo/groove.wav" 8
 echo "Demo: $demo/groove.wav -> $demo/groove-kelvane.wav"
 ~/.local/bin/kelvane-render "$demo/groove.wav" "$demo/groove-kelvane.wav" \
     --set threshold=-20 --set ratio=4 --set attack=10 --set releaseAuto=on --set outputGain=5
+
+# Last, so it is what the user sees: how to reach the renderer when ~/.local/bin is not searched.
+scripts/path-hint.sh

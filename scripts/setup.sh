@@ -12,7 +12,7 @@ packages=(
     libwebkit2gtk-4.1-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    lilv-utils xvfb xdotool x11-utils imagemagick
+    lilv-utils xvfb xdotool x11-utils imagemagick poppler-utils
     chromium
 )
 

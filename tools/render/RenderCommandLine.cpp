@@ -149,7 +149,11 @@ juce::String RenderCommandLine::usage()
 
 juce::String RenderCommandLine::help()
 {
-    return usage() + "\n\n"
+    return "usage: kelvane-render IN OUT.wav [options]\n"
+        "       kelvane-render IN... -o DIR [--jobs N] [options]\n"
+        "       kelvane-render --assist IN [--bpm N] [--assist-apply OUT.wav] [options]\n"
+        "       kelvane-render --list | --version | --help\n"
+        "options: [--state FILE] [--set id=value]... [--block N] [--bits 16|24|32]\n\n"
         "Runs Kelvane over IN (WAV, AIFF or FLAC; mono or stereo) as an offline bounce does and\n"
         "writes OUT as WAV, lined up with IN (latency compensated, tail flushed).\n\n"
         "  IN OUT.wav       one file; \"-\" as IN reads WAV from standard input, \"-\" as OUT\n"
