@@ -105,7 +105,7 @@ void kernelStep (benchmark::State& state)
     p.thresholdDb = -30.0f;
     p.attackCoef = sv::timeToCoef (0.005, rate);
     p.releaseCoefDeep = p.releaseCoefShallow = sv::timeToCoef (0.2, rate);
-    p.coefSmoothCoef = (float) std::exp (-1.0 / (rate * 0.05));
+    p.coefGlideSamples = sv::coefGlideSamplesAt (rate);
     sv::CompKernel kernel;
     const auto input = music();
     const float* x = input.getReadPointer (0);

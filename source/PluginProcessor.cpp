@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "dsp/DecayingSum.h"
+#include "dsp/InputScrub.h"
 #include "dsp/VectorMath.h"
 #include "dsp/OutputGuard.h"
 #include "link/OsGlobalLink.h"
@@ -297,17 +298,11 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     latencyOsIndex = audioRack.getIndex();
     setLatencySamples (audioRack.latencySamples());
 
-    kernel.reset();
     scHpf.prepare (newSampleRate, std::max (inCh, 2));
-
-    dcBlocker.reset();
 
     const int rampLength = (int) std::floor (newSampleRate * 0.02);
     for (auto* ramp : { &inGainSmoothed, &outGainSmoothed, &mixSmoothed })
         ramp->setRampLength (rampLength);
-    inGainSmoothed.setCurrentAndTarget (std::pow (10.0f, value (raw.inputGain) / 20.0f));
-    outGainSmoothed.setCurrentAndTarget (std::pow (10.0f, value (raw.outputGain) / 20.0f));
-    mixSmoothed.setCurrentAndTarget (value (raw.mixWetDry));
 
     if (scBuffer.getNumChannels() != std::max (inCh, 2) || scBuffer.getNumSamples() != block)
         scBuffer.setSize (std::max (inCh, 2), block);
@@ -326,6 +321,23 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     captureMeanSquare.assign (captureSize, 0.0f);
     captureWritePos = 0;
     capturePeak = 0.0f;
+
+    reset();
+}
+
+// Any thread the host resets from, and the audio thread after a guard trip: allocates nothing.
+void VcaProcessor::reset()
+{
+    audioRack.reset();
+    detectorRack.reset();
+    kernel.reset();
+    scHpf.reset();
+    dcBlocker.reset();
+
+    inGainSmoothed.setCurrentAndTarget (std::pow (10.0f, value (raw.inputGain) / 20.0f));
+    outGainSmoothed.setCurrentAndTarget (std::pow (10.0f, value (raw.outputGain) / 20.0f));
+    mixSmoothed.setCurrentAndTarget (value (raw.mixWetDry));
+    std::fill (dryHistory.begin(), dryHistory.end(), 0.0f);
 
     inMeanSquare = outMeanSquare = 0.0;
     meterGrDb = 0.0f;
@@ -346,18 +358,17 @@ void VcaProcessor::selectOversampling() noexcept
 }
 
 //==============================================================================
-// Audio thread: allocates nothing (but for the guard's re-prepare), locks nothing.
+// Audio thread: allocates nothing, locks nothing.
 void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const sv::OutputGuard::Scope guard (guardTrips, buffer, [this] {
-        prepareToPlay (sampleRate, std::max (preparedBlock, 16));
-        reset();
-    });
+    const sv::OutputGuard::Scope guard (guardTrips, buffer, [this] { reset(); });
 
     const int n = buffer.getNumSamples();
     if (buffer.getNumChannels() == 0 || n == 0)
         return;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        sv::InputScrub::replaceNonFinite (buffer.getWritePointer (c), n);
 
     // Hosts may exceed the prepared maximum; slices keep the oversamplers within their size.
     const int slice = preparedBlock > 0 ? preparedBlock : n;
@@ -460,7 +471,7 @@ void VcaProcessor::processSlice (juce::AudioBuffer<float>& buffer) noexcept
     kp.releaseCoefShallow = sv::timeToCoef (autoRelease ? 3.0 * 0.6 : value (raw.release) * 0.001, osRate);
     kp.releaseBlendDb = 6.0f;
     kp.outSmoothCoef = 0.0f;
-    kp.coefSmoothCoef = (float) std::exp (-1.0 / (osRate * 0.05));
+    kp.coefGlideSamples = sv::coefGlideSamplesAt (osRate);
     kp.smoothCoefs = true;
 
     dcBlocker.setRate (osRate);

@@ -23,6 +23,9 @@ public:
     const juce::String getName() const override { return "Kelvane"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
+    /** Back to the state of a freshly prepared processor, keeping the preparation;
+        allocates nothing, so the output guard may call it on the audio thread. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }

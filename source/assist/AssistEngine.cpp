@@ -109,7 +109,7 @@ KernelParams simulationParams (const AssistEngine::Settings& s, double sampleRat
     kp.releaseCoefShallow = timeToCoef (s.autoRelease ? 1.8 : s.releaseMs * 0.001, sampleRate);
     kp.releaseBlendDb = 6.0f;
     kp.outSmoothCoef = 0.0f;
-    kp.coefSmoothCoef = (float) std::exp (-1.0 / (sampleRate * 0.05));
+    kp.coefGlideSamples = coefGlideSamplesAt (sampleRate);
     kp.smoothCoefs = true;
     return kp;
 }

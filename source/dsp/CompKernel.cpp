@@ -14,6 +14,12 @@ float timeToCoef (double seconds, double rate) noexcept
     return (float) std::exp (-1.0 / (rate * std::max (seconds / timeToNinetyPercent, 0.00001)));
 }
 
+int coefGlideSamplesAt (double rate) noexcept
+{
+    constexpr double glideSeconds = 0.03;
+    return (int) std::lround (rate * glideSeconds);
+}
+
 float CompKernel::step (float peak, float meanSquareIn, const KernelParams& p) noexcept
 {
     if (p.feedback)
@@ -56,14 +62,10 @@ float CompKernel::processPeaks (float* peaksToGains, int n, const KernelParams& 
         smallest = std::min (smallest, out);
         x[k] = out * 0.05f;
     };
-    // The glide settles on a fixed point (often short of the target, once a step is below
-    // half a unit in the last place); from then on it would change nothing.
-    for (bool gliding = true; k < n && (gliding || p.outSmoothCoef > 0.0f); ++k)
-    {
-        const float before[] = { attackCoef, releaseCoefDeep, releaseCoefShallow };
+    // Step by step while the coefficients glide; once they sit on the parameters' own,
+    // the ballistics run alone.
+    for (; k < n && (isGliding (p) || p.outSmoothCoef > 0.0f); ++k)
         finish (stepFromTarget (x[k], p));
-        gliding = before[0] != attackCoef || before[1] != releaseCoefDeep || before[2] != releaseCoefShallow;
-    }
     if (k < n) // no glide and no output smoothing: the output is the ballistics' own
     {
         const Ballistics ballistics { attackCoef, releaseCoefDeep, releaseCoefShallow, p.releaseBlendDb };
@@ -93,21 +95,49 @@ float CompKernel::targetFor (float levelDb, const KernelParams& p) noexcept
     return t * (t * (p.slope - 1.0f)) / (2.0f * knee);
 }
 
+bool CompKernel::isGliding (const KernelParams& p) const noexcept
+{
+    return glide.left > 0 || attackCoef != p.attackCoef || releaseCoefDeep != p.releaseCoefDeep
+        || releaseCoefShallow != p.releaseCoefShallow;
+}
+
+void CompKernel::followCoefficients (const KernelParams& p) noexcept
+{
+    float* const coefs[] = { &attackCoef, &releaseCoefDeep, &releaseCoefShallow };
+    const float targets[] = { p.attackCoef, p.releaseCoefDeep, p.releaseCoefShallow };
+    constexpr int count = 3;
+
+    // A fresh kernel (no attack coefficient yet) takes the parameters' at once.
+    if (! p.smoothCoefs || p.coefGlideSamples <= 0 || attackCoef == 0.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            *coefs[i] = glide.to[i] = targets[i];
+        glide.left = 0;
+        return;
+    }
+
+    if (! std::equal (targets, targets + count, glide.to))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            glide.from[i] = *coefs[i];
+            glide.to[i] = targets[i];
+        }
+        glide.length = glide.left = p.coefGlideSamples;
+    }
+    if (glide.left == 0)
+        return;
+
+    --glide.left;
+    const double done = (double) (glide.length - glide.left) / glide.length;
+    for (int i = 0; i < count; ++i)
+        *coefs[i] = glide.left == 0 ? glide.to[i]
+                                    : (float) (glide.from[i] + ((double) glide.to[i] - glide.from[i]) * done);
+}
+
 float CompKernel::stepFromTarget (float target, const KernelParams& p) noexcept
 {
-    if (p.smoothCoefs && attackCoef != 0.0f)
-    {
-        const float h = 1.0f - p.coefSmoothCoef;
-        attackCoef += h * (p.attackCoef - attackCoef);
-        releaseCoefDeep += h * (p.releaseCoefDeep - releaseCoefDeep);
-        releaseCoefShallow += h * (p.releaseCoefShallow - releaseCoefShallow);
-    }
-    else
-    {
-        attackCoef = p.attackCoef;
-        releaseCoefDeep = p.releaseCoefDeep;
-        releaseCoefShallow = p.releaseCoefShallow;
-    }
+    followCoefficients (p);
 
     grDb = Ballistics { attackCoef, releaseCoefDeep, releaseCoefShallow, p.releaseBlendDb }.step (grDb, target);
 

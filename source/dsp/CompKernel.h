@@ -20,13 +20,17 @@ struct KernelParams
     float releaseCoefShallow = 0.0f;// used at 0 dB of reduction
     float releaseBlendDb = 6.0f;
     float outSmoothCoef = 0.0f;     // 0 or less: no output smoothing
-    float coefSmoothCoef = 0.0f;    // glide of the kernel's own ballistic coefficients
+    int coefGlideSamples = 0;       // steps the kernel's ballistic coefficients take to reach new values
     bool smoothCoefs = true;
 };
 
 /** Converts a time to a one-pole coefficient at the given rate. The time is the time to
     cover about 90 % of a step, hence the division by 2.3. */
 float timeToCoef (double seconds, double rate) noexcept;
+
+/** Steps of the coefficient glide at the given rate: a change of attack, release or rate
+    moves the ballistics over 30 ms. */
+int coefGlideSamplesAt (double rate) noexcept;
 
 /** Per-sample soft-knee gain computer with program-dependent release.
     Plain state, reset by its owner; step() allocates nothing and never throws. */
@@ -53,10 +57,27 @@ struct CompKernel
         next step's parameters without gliding. */
     void reset() noexcept { *this = CompKernel{}; }
 
+    /** Whether the coefficients still differ from the parameters' (a glide under way). */
+    bool isGliding (const KernelParams& p) const noexcept;
+
     /** The gain computer: the soft-knee target in dB for a level in dB. */
     static float targetFor (float levelDb, const KernelParams& p) noexcept;
 
 private:
+    /** A straight line from the coefficients in use to new ones, counted in steps, so it
+        lands on the new values exactly whatever the rate (a one-pole glide in single
+        precision stalls short of them once its step falls below the last place). */
+    struct CoefGlide
+    {
+        float from[3] {}, to[3] {};
+        int length = 0, left = 0;
+    };
+    CoefGlide glide;
+
+    /** Moves the coefficients one step along the glide, starting a new one when the
+        parameters' coefficients changed. */
+    void followCoefficients (const KernelParams& p) noexcept;
+
     /** One-pole smoothing towards the target, faster while the reduction deepens and
         with a release that moves from the shallow to the deep coefficient over the
         first blendDb of reduction. */

@@ -12,7 +12,9 @@ namespace sv
     Oversampling<float> (channels, order, filterHalfBandFIREquiripple, maximum quality,
     integer latency): the same stage designs and chain, the same latency and the same
     fractional compensation delay, with each stage's filters run block-wise by
-    HalfbandStage. */
+    HalfbandStage. Up to 8x the output is the framework's; from 16x on, the stages of
+    weak stop-band are normalised to unity gain (HalfbandStage), where the framework's
+    lose level (0.6 dB at 128x). */
 class HalfbandOversampler
 {
 public:

@@ -29,6 +29,20 @@ HalfbandStage::Polyphase::Polyphase (float transition, float stopbandDb)
     for (int k = 0; k < span; k += 2)
         pairTaps.push_back (c[k]);
     centre = c[span];
+
+    // The closed-form design scales the short filters of weak stop-bands (the later stages
+    // of 16x and above) short of unity: the last 128x stage alone loses 0.6 dB. There the
+    // tap pairs are scaled so both polyphase branches pass DC at exactly unity, which keeps
+    // the half-band shape; the steeper designs are the framework's unchanged.
+    if (stopbandDb >= weakStopbandDb)
+    {
+        double pairSum = 0.0;
+        for (float t : pairTaps)
+            pairSum += t;
+        const double scale = (1.0 - centre) / (2.0 * pairSum);
+        for (auto& t : pairTaps)
+            t = (float) (t * scale);
+    }
 }
 
 HalfbandStage::HalfbandStage (int channels, float transitionUp, float stopbandDbUp,

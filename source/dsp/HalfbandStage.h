@@ -7,13 +7,15 @@ namespace sv
 {
 
 /** One 2x step of a half-band oversampler: the framework's equiripple half-band
-    design, run in polyphase form over whole blocks.
+    design (with unity gain at DC where the design has a weak stop-band), run in
+    polyphase form over whole blocks.
 
     A half-band filter of length 4n + 3 has zeros at every second tap except the
     centre, so each output needs only n + 1 symmetric tap pairs and one centre
     product. Outputs are computed a chunk of consecutive samples at a time, each with
-    the taps summed in the same order as the framework's per-sample loop, so the
-    results match it bit for bit while the compiler can vectorise across samples. */
+    the taps summed in the same order as the framework's per-sample loop, so with the
+    same taps the results match it bit for bit while the compiler can vectorise across
+    samples. */
 class HalfbandStage
 {
 public:
@@ -57,6 +59,10 @@ public:
     size_t memoryBytes() const noexcept;
 
 private:
+    /** Stop-band attenuation from which on (this much or weaker) the design's passband
+        gain is normalised. */
+    static constexpr float weakStopbandDb = -50.0f;
+
     /** The non-zero off-centre taps of one half-band filter and its centre tap. */
     struct Polyphase
     {

@@ -24,6 +24,13 @@ void OsRack::prepare (double, int maxBlockSize, int channels)
     ++resetCount;
 }
 
+void OsRack::reset() noexcept
+{
+    if (index != 0)
+        active().reset();
+    ++resetCount;
+}
+
 void OsRack::selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept
 {
     auto& shared = global();

@@ -31,6 +31,9 @@ public:
 
     void prepare (double sampleRate, int maxBlockSize, int channels);
 
+    /** Clears the active oversampler's histories, as a switch to it does; allocates nothing. */
+    void reset() noexcept;
+
     /** Picks the active oversampler for this block; audio-thread safe. */
     void selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept;
 

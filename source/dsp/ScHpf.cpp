@@ -14,6 +14,11 @@ void ScHpf::prepare (double rate, int) noexcept
 {
     sampleRate = rate;
     numChannels = 2;
+    reset();
+}
+
+void ScHpf::reset() noexcept
+{
     for (auto& f : filters)
         f.reset();
     lastFreq = -1.0f;

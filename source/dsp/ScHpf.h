@@ -15,6 +15,9 @@ public:
 
     void prepare (double rate, int channels) noexcept;
 
+    /** Clears the filter histories; the corner is designed afresh at the next setCutoff(). */
+    void reset() noexcept;
+
     /** Call once per block before process(): switches the filter on above 20.01 Hz and
         redesigns it when the corner moved by 0.01 Hz or more. */
     void setCutoff (float frequency) noexcept;

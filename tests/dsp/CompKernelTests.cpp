@@ -16,7 +16,7 @@ sv::KernelParams instant (float thresholdDb = -18.0f, float kneeDb = 6.0f, float
     p.slope = slope;
     p.thresholdDb = thresholdDb;
     p.attackCoef = p.releaseCoefDeep = p.releaseCoefShallow = 0.0f;
-    p.coefSmoothCoef = 0.0f;
+    p.coefGlideSamples = 0;
     return p;
 }
 
@@ -50,7 +50,7 @@ TEST (CompKernel, FirstStepAfterResetTakesCoefficientsWithoutGliding)
     p.attackCoef = 0.9f;
     p.releaseCoefDeep = 0.8f;
     p.releaseCoefShallow = 0.7f;
-    p.coefSmoothCoef = 0.99f;
+    p.coefGlideSamples = 100;
     sv::CompKernel k;
     k.step (1.0f, 0.0f, p);
     EXPECT_FLOAT_EQ (k.attackCoef, 0.9f);
@@ -58,7 +58,7 @@ TEST (CompKernel, FirstStepAfterResetTakesCoefficientsWithoutGliding)
     EXPECT_FLOAT_EQ (k.releaseCoefShallow, 0.7f);
     EXPECT_NEAR (k.grDb, 0.1f * -13.5f, 1e-5f);
 
-    // Later steps glide 1 % of the way toward new parameters.
+    // Later steps glide toward new parameters, 1 % of the way per step.
     p.attackCoef = 0.5f;
     k.step (1.0f, 0.0f, p);
     EXPECT_NEAR (k.attackCoef, 0.9f + 0.01f * (0.5f - 0.9f), 1e-6f);
@@ -82,7 +82,7 @@ TEST (CompKernel, ReleaseBlendsBetweenShallowAndDeep)
         k.releaseCoefShallow = 0.9f;
         k.releaseCoefDeep = 0.5f;
         k.grDb = c.fromDb;
-        p.coefSmoothCoef = 1.0f; // gliding that does not move
+        p.coefGlideSamples = 1000; // the release coefficients already sit on theirs
         const float out = k.step (0.0f, 0.0f, p);
         EXPECT_NEAR (out, c.coef * c.fromDb, 1e-5f) << c.fromDb;
     }
@@ -138,7 +138,7 @@ TEST (CompKernel, BlockPathFollowsTheStepPath)
         p.attackCoef = sv::timeToCoef (attackMs * 0.001, 96000.0);
         p.releaseCoefDeep = sv::timeToCoef (0.15, 96000.0);
         p.releaseCoefShallow = sv::timeToCoef (releaseMs * 0.001, 96000.0);
-        p.coefSmoothCoef = (float) std::exp (-1.0 / (96000.0 * 0.05));
+        p.coefGlideSamples = 14000; // longer than a block, so blocks end mid-glide
         return p;
     };
     const sv::KernelParams blocks[] = { settings (10, 1800, -18), settings (10, 1800, -18), settings (0.1f, 50, -30),
@@ -165,4 +165,62 @@ TEST (CompKernel, BlockPathFollowsTheStepPath)
         EXPECT_NEAR (blockwise.attackCoef, stepped.attackCoef, 1e-6f);
     }
     EXPECT_GT (changedBlocks, 0) << "no block ended mid-glide, so the skip was never tested";
+}
+
+// The glide must land on the new coefficients exactly and in its count of steps, at any
+// rate: a glide that stops short runs the ballistics at the wrong speed for good.
+TEST (CompKernel, GlideLandsExactlyOnTheNewCoefficients)
+{
+    const struct { const char* what; double rate; double fromAttackMs, toAttackMs, fromReleaseMs, toReleaseMs; } cases[] = {
+        { "48 kHz, faster attack", 48000.0, 100.0, 0.1, 200.0, 200.0 },
+        { "192 kHz x 128, slower attack", 192000.0 * 128, 0.1, 100.0, 50.0, 50.0 },
+        { "192 kHz x 128, slower release", 192000.0 * 128, 5.0, 5.0, 50.0, 2000.0 },
+        { "96 kHz x 16, both", 96000.0 * 16, 30.0, 1.0, 1800.0, 150.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto settings = [&c] (double attackMs, double releaseMs) {
+            sv::KernelParams p;
+            p.attackCoef = sv::timeToCoef (attackMs * 0.001, c.rate);
+            p.releaseCoefDeep = p.releaseCoefShallow = sv::timeToCoef (releaseMs * 0.001, c.rate);
+            p.coefGlideSamples = sv::coefGlideSamplesAt (c.rate);
+            return p;
+        };
+        const auto before = settings (c.fromAttackMs, c.fromReleaseMs);
+        const auto after = settings (c.toAttackMs, c.toReleaseMs);
+        EXPECT_NEAR (after.coefGlideSamples, 0.03 * c.rate, 1.0);
+
+        sv::CompKernel k;
+        k.step (0.5f, 0.0f, before);
+        std::vector<float> peaks ((size_t) after.coefGlideSamples - 1, 0.5f);
+        k.processPeaks (peaks.data(), (int) peaks.size(), after);
+        EXPECT_TRUE (k.isGliding (after)) << "landed a step early";
+        k.step (0.5f, 0.0f, after);
+        EXPECT_EQ (k.attackCoef, after.attackCoef);
+        EXPECT_EQ (k.releaseCoefDeep, after.releaseCoefDeep);
+        EXPECT_EQ (k.releaseCoefShallow, after.releaseCoefShallow);
+        EXPECT_FALSE (k.isGliding (after));
+    }
+}
+
+TEST (CompKernel, NewCoefficientsMidGlideStartAFreshGlideFromWhereItIs)
+{
+    auto p = instant();
+    p.attackCoef = p.releaseCoefDeep = p.releaseCoefShallow = 0.9f;
+    p.coefGlideSamples = 10;
+    sv::CompKernel k;
+    k.step (0.0f, 0.0f, p);
+    p.attackCoef = 0.8f;
+    for (int i = 0; i < 5; ++i)
+        k.step (0.0f, 0.0f, p);
+    const float halfway = k.attackCoef;
+    EXPECT_NEAR (halfway, 0.85f, 1e-6f);
+
+    p.attackCoef = 0.5f;
+    k.step (0.0f, 0.0f, p);
+    EXPECT_NEAR (k.attackCoef, halfway + 0.1f * (0.5f - halfway), 1e-6f);
+    for (int i = 0; i < 9; ++i)
+        k.step (0.0f, 0.0f, p);
+    EXPECT_EQ (k.attackCoef, 0.5f);
 }

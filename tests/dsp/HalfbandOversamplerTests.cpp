@@ -90,17 +90,23 @@ TEST_P (OversamplerPair, ReportsTheFrameworksLatency)
     EXPECT_EQ ((size_t) ours.getOversamplingFactor(), reference.getOversamplingFactor());
 }
 
-TEST_P (OversamplerPair, UpsamplesLikeTheFramework)
+/** The orders whose stages are all the framework's own design (from 16x on, the stages of
+    weak stop-band are normalised). */
+class FrameworkDesign : public OversamplerPair
+{
+};
+
+TEST_P (FrameworkDesign, UpsamplesLikeTheFramework)
 {
     runBlocks (false);
 }
 
-TEST_P (OversamplerPair, UpAndDownLikeTheFramework)
+TEST_P (FrameworkDesign, UpAndDownLikeTheFramework)
 {
     runBlocks (true);
 }
 
-TEST_P (OversamplerPair, StartsAfreshAfterReset)
+TEST_P (FrameworkDesign, StartsAfreshAfterReset)
 {
     runBlocks (true);
     reference.reset();
@@ -123,5 +129,27 @@ TEST_P (OversamplerPair, DelaysAnImpulseByTheReportedLatency)
     EXPECT_EQ (peak - y, latency);
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryOrder, OversamplerPair, ::testing::Range (1, 8),
-                          [] (const ::testing::TestParamInfo<int>& order) { return std::to_string (1 << order.param) + "x"; });
+// A constant comes back at its own level within 0.02 dB, upsampled (what the detector
+// sees) and down again: the framework's steep designs miss unity by less than that.
+TEST_P (OversamplerPair, PassesAConstantAtUnityGain)
+{
+    constexpr float level = 0.25f;
+    const float tolerance = level * (juce::Decibels::decibelsToGain (0.02f) - 1.0f);
+    juce::AudioBuffer<float> io (channels, maxBlock);
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (io.getWritePointer (c), level, maxBlock);
+        Block block (io.getArrayOfWritePointers(), channels, maxBlock);
+        auto up = ours.processSamplesUp (block);
+        for (size_t i = up.getNumSamples() / 2; b == 7 && i < up.getNumSamples(); ++i)
+            ASSERT_NEAR (up.getSample (0, (int) i), level, tolerance) << "upsampled sample " << i;
+        ours.processSamplesDown (block);
+    }
+    for (int i = maxBlock / 2; i < maxBlock; ++i)
+        ASSERT_NEAR (io.getSample (0, i), level, tolerance) << "sample " << i;
+}
+
+const auto orderName = [] (const ::testing::TestParamInfo<int>& order) { return std::to_string (1 << order.param) + "x"; };
+INSTANTIATE_TEST_SUITE_P (EveryOrder, OversamplerPair, ::testing::Range (1, 8), orderName);
+INSTANTIATE_TEST_SUITE_P (UpTo8x, FrameworkDesign, ::testing::Range (1, 4), orderName);

@@ -358,11 +358,15 @@ TEST (SignalPath, AutomaticReleaseIsFastWhenDeepAndSlowNearZero)
 
 TEST_F (ProcessorFixture, TrippedGuardSilencesTheBlockAndProcessingResumesClean)
 {
+    // Half the mix is the dry signal, so a runaway input level reaches the output.
+    set ("mixWetDry", 0.5f);
+    prepare();
     VcaProcessor fresh;
+    test::setParam (fresh, "mixWetDry", 0.5f);
     fresh.prepareToPlay (rate, blockSize);
 
     auto bad = test::makeSine (2, blockSize, rate, 440.0, 0.5f);
-    bad.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    bad.setSample (0, 100, 1.0e6f);
     render (bad);
     EXPECT_EQ (processor.guardTrips.load(), 1);
     EXPECT_EQ (bad.getMagnitude (0, blockSize), 0.0f);

@@ -28,7 +28,8 @@ class SteadyState : public ::testing::TestWithParam<Mode>
 };
 
 /** Switches to each index in turn while playing, then counts the allocations of the
-    following blocks, with the side-chain corner moving every block. */
+    following blocks, with the side-chain corner moving every block, and of a block that
+    trips the output guard (a runaway level on the dry share of the mix). */
 void expectNoAllocationAtAnyIndex (const Mode& mode)
 {
     constexpr int blockSize = 512;
@@ -40,6 +41,7 @@ void expectNoAllocationAtAnyIndex (const Mode& mode)
     ASSERT_TRUE (processor.setBusesLayout (layout));
     processor.setNonRealtime (mode.offline);
     test::setParam (processor, "threshold", -30.0f);
+    test::setParam (processor, "mixWetDry", 0.5f);
     processor.setRateAndBufferSizeDetails (48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
 
@@ -63,7 +65,13 @@ void expectNoAllocationAtAnyIndex (const Mode& mode)
             allocations += counter.count();
         }
         EXPECT_EQ (allocations, 0);
-        EXPECT_EQ (processor.guardTrips.load(), 0);
+        EXPECT_EQ (processor.guardTrips.load(), index);
+
+        auto runaway = test::makeConstant (mode.channels, blockSize, 1.0e6f);
+        const test::AllocationCounter counter;
+        processor.processBlock (runaway, midi);
+        EXPECT_EQ (counter.count(), 0) << "guard trip";
+        EXPECT_EQ (processor.guardTrips.load(), index + 1);
     }
 }
 } // namespace

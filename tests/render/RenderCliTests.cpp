@@ -1,5 +1,7 @@
 #include "RenderCliRig.h"
 
+#include <limits>
+
 using namespace rendertest;
 
 TEST_F (RenderCli, RendersASynthesisedFileExactlyAsAnOfflineBounce)
@@ -134,6 +136,21 @@ TEST_F (RenderCli, AcceptsValuesAtTheRangeEndsAndChoicesByTheirText)
                                        "--set", "osGlobal=off", "--set=mixWetDry=0.25", "--block=64" });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (file ("out.wav").existsAsFile());
+}
+
+// A float file may hold samples that are not numbers; the summary reports them as the
+// processor takes them (silence, full scale), never as "nan" or "inf".
+TEST_F (RenderCli, SamplesThatAreNotNumbersGiveAReadableSummary)
+{
+    auto audio = test::makeSine (2, 4800, 48000.0, 440.0, 0.3f);
+    audio.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample (1, 2000, std::numeric_limits<float>::infinity());
+    audio.setSample (0, 3000, -std::numeric_limits<float>::infinity());
+    writeWav (file ("bad.wav"), audio, 48000.0, 32);
+    const auto result = runRenderer ({ file ("bad.wav").getFullPathName(), file ("out.wav").getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_FALSE (result.output.containsIgnoreCase ("nan") || result.output.containsIgnoreCase ("inf")) << result.output;
+    EXPECT_TRUE (result.output.contains ("input   peak    0.00 dBFS")) << result.output;
 }
 
 TEST_F (RenderCli, ReadsFlacAndAiffAndWritesTheRequestedDepth)

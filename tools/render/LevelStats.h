@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/InputScrub.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -7,7 +9,8 @@
 namespace render
 {
 
-/** Peak and RMS over all channels of everything added, in dBFS. */
+/** Peak and RMS over all channels of everything added, in dBFS. A sample that is not a
+    finite number counts as what the processor takes it for. */
 class LevelStats
 {
 public:
@@ -18,8 +21,9 @@ public:
             const float* x = buffer.getReadPointer (c, start);
             for (int i = 0; i < numSamples; ++i)
             {
-                peak = std::max (peak, std::abs (x[i]));
-                sumOfSquares += (double) x[i] * x[i];
+                const float v = sv::InputScrub::isFinite (x[i]) ? x[i] : sv::InputScrub::replacementFor (x[i]);
+                peak = std::max (peak, std::abs (v));
+                sumOfSquares += (double) v * v;
             }
         }
         values += (double) numSamples * buffer.getNumChannels();
