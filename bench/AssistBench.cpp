@@ -127,6 +127,9 @@ void messageThreadDuringAPass (benchmark::State& state)
                 block.copyFrom (c, 0, r.mono.data() + done, 512);
             processor.processBlock (block, midi);
         }
+        // A host's audio thread did that work; the message thread comes to its tick idle,
+        // not straight out of a long burst that a loaded scheduler would make it pay for.
+        std::this_thread::sleep_for (std::chrono::milliseconds (33));
     };
     const auto poll = [&] { pass.poll (15000.0, -18.0); };
 
