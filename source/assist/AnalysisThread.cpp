@@ -5,7 +5,7 @@ namespace sv
 
 AnalysisThread::AnalysisThread (Work work)
     : thread ([this, w = std::move (work)] {
-          verdict = w (stop);
+          verdict = w (stop, inputReleased);
           done.store (true, std::memory_order_release);
       })
 {
@@ -26,6 +26,12 @@ void AnalysisThread::wait()
 {
     if (thread.joinable())
         thread.join();
+}
+
+void AnalysisThread::waitForInputRelease()
+{
+    if (! inputReleased.load (std::memory_order_acquire))
+        wait();
 }
 
 AnalysisThread::Verdict AnalysisThread::take()

@@ -27,8 +27,9 @@ public:
         juce::String failure;                          // why it failed, for the page and the log
     };
 
-    /** The work: runs once, on the new thread; must return soon after stop turns true. */
-    using Work = std::function<Verdict (const std::atomic<bool>& stop)>;
+    /** The work: runs once, on the new thread; must return soon after stop turns true,
+        and sets inputReleased once it no longer reads anything of its owner's. */
+    using Work = std::function<Verdict (const std::atomic<bool>& stop, std::atomic<bool>& inputReleased)>;
 
     /** Starts the work; throws std::system_error when no thread can be had. */
     explicit AnalysisThread (Work);
@@ -44,11 +45,14 @@ public:
     /** Blocks until the verdict is in: for callers without a message loop. */
     void wait();
 
+    /** Blocks, only while the work may still read its owner's data, until it does not. */
+    void waitForInputRelease();
+
     /** The verdict; only once isDone(). */
     Verdict take();
 
 private:
-    std::atomic<bool> stop { false }, done { false };
+    std::atomic<bool> stop { false }, done { false }, inputReleased { false };
     Verdict verdict;
     std::thread thread; // last, so that it starts after everything it uses
 };

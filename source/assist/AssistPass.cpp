@@ -34,6 +34,10 @@ AssistPass::~AssistPass() = default;
 void AssistPass::start (std::optional<double> tempoBpm, double nowMs)
 {
     abandonAnalysis();
+    // The new pass records over the old one's samples: no analysis may still be copying
+    // them. One that is has been told to stop and ends within a piece of the copy.
+    for (auto& a : abandoned)
+        a->waitForInputRelease();
     auto& p = processor;
     // Disarmed while the pass is reset; the new pass number makes a block still being
     // captured drop its older position and peak.
@@ -116,8 +120,8 @@ constexpr int piece = 1 << 16;
 /** The analysis thread's work: the level check and the analysis, on a copy of the
     recording, so that nothing the processor does afterwards (a new pass, a
     prepareToPlay) can touch what is being analysed. */
-AnalysisThread::Verdict analyseCopy (const VcaProcessor& p, int count, const AssistEngine::Settings& settings,
-                                     const std::atomic<bool>& stop)
+AnalysisThread::Verdict analyseCopy (const VcaProcessor& p, int count, double rate, const AssistEngine::Settings& settings,
+                                     const std::atomic<bool>& stop, std::atomic<bool>& recordingReleased)
 {
     try
     {
@@ -132,6 +136,7 @@ AnalysisThread::Verdict analyseCopy (const VcaProcessor& p, int count, const Ass
             for (int i = start; i < start + length; ++i)
                 sum += meanSquare[(size_t) i];
         }
+        recordingReleased.store (true, std::memory_order_release);
 
         // Loudness of the raw input over the whole pass, ungated: near silence is no programme.
         const double mean = sum / std::max (count, 1);
@@ -140,7 +145,7 @@ AnalysisThread::Verdict analyseCopy (const VcaProcessor& p, int count, const Ass
         if (10.0 * std::log10 (mean) < AssistPass::quietDb)
             return { std::nullopt, AssistReport::tooQuietReason (mean, AssistPass::quietDb) };
 
-        const AssistEngine::Capture capture { mono.get(), meanSquare.get(), count, p.captureRate };
+        const AssistEngine::Capture capture { mono.get(), meanSquare.get(), count, rate };
         if (auto proposal = AssistEngine::analyse (capture, settings, stop))
             return { std::move (proposal), {} };
     }
@@ -158,9 +163,11 @@ void AssistPass::analyse (int count, double vuRefDb)
     analysedDepth = settings.depth;
     try
     {
-        analysis = std::make_unique<AnalysisThread> ([&p = processor, count, settings] (const std::atomic<bool>& stop) {
-            return analyseCopy (p, count, settings, stop);
-        });
+        analysis = std::make_unique<AnalysisThread> (
+            [&p = processor, count, rate = processor.captureRate, settings] (const std::atomic<bool>& stop,
+                                                                             std::atomic<bool>& released) {
+                return analyseCopy (p, count, rate, settings, stop, released);
+            });
     }
     catch (const std::exception&) // no thread or no memory for one
     {
