@@ -97,7 +97,7 @@ TEST_F (EditorAssist, ProposalReachesThePageOnALaterTick)
     EXPECT_TRUE (tickUntilTheAssistAnswers().startsWith ("if(window.SV&&SV.assistResult)SV.assistResult({inputGain:"));
 }
 
-TEST_F (EditorAssist, ClosingTheEditorDuringTheAnalysisLeavesNothingRunning)
+TEST_F (EditorAssist, ClosingTheEditorDuringTheAnalysisLeavesNoThread)
 {
     send ("assist.run", true);
     feedSine (10.0, -10.0);
@@ -113,7 +113,7 @@ TEST_F (EditorAssist, ClosingTheEditorDuringTheAnalysisLeavesNothingRunning)
     EXPECT_FALSE (processor.captureArmed.load());
 }
 
-TEST_F (EditorAssist, CancelDuringTheAnalysisSendsNothingLater)
+TEST_F (EditorAssist, CancelDuringTheAnalysisLeavesNoThreadAndSendsNothingLater)
 {
     send ("assist.run", true);
     feedSine (10.0, -10.0);

@@ -438,7 +438,7 @@ TEST_F (AssistPassTest, EachFailureTellsThePageAndTheLogWhy)
     }
 }
 
-TEST_F (AssistPassTest, CancelDuringTheAnalysisLeavesNothingRunningAndNoResult)
+TEST_F (AssistPassTest, CancelDuringTheAnalysisLeavesNoThreadAndNoResult)
 {
     pass.start (std::nullopt, 0.0);
     feedSine (10.0, -10.0);
@@ -463,7 +463,7 @@ TEST_F (AssistPassTest, CancelDuringTheAnalysisLeavesNothingRunningAndNoResult)
     EXPECT_TRUE (lines.empty());
 }
 
-TEST_F (AssistPassTest, RestartDuringTheAnalysisReportsOnlyTheNewPass)
+TEST_F (AssistPassTest, RestartRacingTheAnalysisReportsOnlyTheNewPass)
 {
     pass.start (480.0, 0.0);
     feedSine (4.0, -6.0); // would propose -12 dB of input gain
@@ -480,7 +480,7 @@ TEST_F (AssistPassTest, RestartDuringTheAnalysisReportsOnlyTheNewPass)
     EXPECT_TRUE (scripts[0].contains ("inputGain:12.00,")) << scripts[0];
 }
 
-TEST_F (AssistPassTest, DestroyingThePassDuringTheAnalysisLeavesNothingRunning)
+TEST_F (AssistPassTest, DestroyingThePassDuringTheAnalysisLeavesNoThread)
 {
     std::vector<juce::String> ownScripts;
     auto own = std::make_unique<sv::AssistPass> (processor, [&] (const juce::String& s) { ownScripts.push_back (s); },
