@@ -19,9 +19,9 @@ namespace sv
     runs on a thread the pass owns (AnalysisThread), and a later tick tells the page.
     The processor owns the recording and the listening state, so a pass still listening
     outlives the editor that started it; an analysis does not. A cancel or a restart
-    abandons it without waiting (later ticks let its thread go once it has stopped), and
-    destroying the pass abandons it and joins its thread; an abandoned result never
-    reaches the page. A failed pass tells the page and the log why. Message thread only.
+    abandons it without waiting (a restart only while it may still be copying the
+    recording; later ticks let its thread go once it has stopped), and destroying the
+    pass abandons it and joins its thread; an abandoned result never reaches the page. A failed pass tells the page and the log why. Message thread only.
 
     The editor keeps one of these and calls it from its own members:
         startAssist()  -> start (AssistPass::tempoOf (processor.getPlayHead()), nowMs)
