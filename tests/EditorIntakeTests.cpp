@@ -207,7 +207,7 @@ TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
     processor.assistStartMs -= 60000.0;
     const auto scripts = tick();
     const bool toldIdle = std::any_of (scripts.begin(), scripts.end(), [] (const auto& s) {
-        return s.script == "if(window.SV&&SV.setAssist)SV.setAssist('idle');";
+        return s.script == sv::AssistReport::failureScript (sv::AssistReport::noAudioReason);
     });
     EXPECT_TRUE (toldIdle);
     EXPECT_EQ (processor.assistState, 0);

@@ -2,15 +2,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <optional>
 
 namespace sv
 {
 
 /** Turns a listening pass's recording into a proposal: the input gain that brings the
-    loud parts to 0 VU, a -18 dB threshold, and the output gain that matches the
-    compressed loudness to the uncompressed one, found by re-running the compressor
-    over the recording. Message thread; takes its working memory per call. */
+    loud parts to 0 VU, the threshold at which the compressor's mean per-hit reduction
+    meets the depth's target, and the output gain that matches the compressed loudness
+    to the uncompressed one. The threshold and the output gain come from re-running the
+    compressor over the recording (OfflineRerun), once per threshold tried. Any thread
+    (the pass runs it on a thread of its own); takes its working memory per call. */
 class AssistEngine
 {
 public:
@@ -28,9 +31,9 @@ public:
     {
         float inputGainDb = 0.0f;   // -24...24
         float outputGainDb = 0.0f;  // -24...24
-        float thresholdDb = -18.0f; // always -18
+        float thresholdDb = -18.0f; // -48...0 in 0.1 dB steps
         bool inputClamped = false;  // 0 VU needed more than the input gain's range
-        bool offTarget = false;     // perHitGrDb misses the depth's target by more than 0.3 dB
+        bool offTarget = false;     // no threshold in range brings perHitGrDb within 0.3 dB of the target
         float perHitGrDb = 0.0f;    // mean peak reduction per hit in the simulation, dB, >= 0
     };
 
@@ -51,8 +54,13 @@ public:
         static Settings fromParameters (const juce::AudioProcessorValueTreeState&, double vuRefDb);
     };
 
-    /** The whole analysis. Returns nothing when its working memory cannot be had. */
-    static std::optional<Result> analyse (const Capture&, const Settings&);
+    /** A stop flag that is never raised, for callers that let the analysis finish. */
+    inline static const std::atomic<bool> runToTheEnd { false };
+
+    /** The whole analysis. Returns nothing when its working memory cannot be had or
+        when stop turned true before it finished (it looks often enough to end within a
+        fraction of a millisecond). */
+    static std::optional<Result> analyse (const Capture&, const Settings&, const std::atomic<bool>& stop = runToTheEnd);
 
     /** The per-hit reduction the depth aims at, dB: 2, 4 or 6 (4 for an unknown depth). */
     static int targetDb (int depth) noexcept;

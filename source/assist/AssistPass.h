@@ -1,10 +1,13 @@
 #pragma once
 
+#include "AnalysisThread.h"
 #include "AssistEngine.h"
 #include "AssistReport.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class VcaProcessor;
 
@@ -12,9 +15,13 @@ namespace sv
 {
 
 /** Runs the assist's listening pass for an editor: starts and cancels it and, on each
-    editor tick, decides whether it is over, checks the recording, analyses it and tells
-    the page. The processor owns the recording and the pass's state, so a pass outlives
-    the editor that started it. Message thread only.
+    editor tick, decides whether it is over and checks the recording; the analysis then
+    runs on a thread the pass owns (AnalysisThread), and a later tick tells the page.
+    The processor owns the recording and the listening state, so a pass still listening
+    outlives the editor that started it; an analysis does not. A cancel or a restart
+    abandons it without waiting (a restart only while it may still be copying the
+    recording; later ticks let its thread go once it has stopped), and destroying the
+    pass abandons it and joins its thread; an abandoned result never reaches the page. A failed pass tells the page and the log why. Message thread only.
 
     The editor keeps one of these and calls it from its own members:
         startAssist()  -> start (AssistPass::tempoOf (processor.getPlayHead()), nowMs)
@@ -30,17 +37,34 @@ public:
         result); writeLine each diagnostic line. */
     AssistPass (VcaProcessor&, TextSink evaluateScript, TextSink writeLine = AssistReport::writeToStandardError);
 
+    /** Abandons an analysis still running. */
+    ~AssistPass();
+
     /** Starts a pass, or restarts a running one from nothing. tempoBpm: the host's tempo
         when it reports one; nowMs: the millisecond high-resolution counter. */
     void start (std::optional<double> tempoBpm, double nowMs);
 
-    /** Stops recording and returns to idle; nothing reaches the page or the log. */
+    /** Stops recording or abandons the analysis and returns to idle; nothing reaches
+        the page or the log. */
     void cancel();
 
-    /** One editor tick: does nothing unless listening; ends the pass once enough audio
-        is in or the deadline has passed. vuRefDb: dBFS of the sine peak that reads 0 VU.
+    /** One editor tick, which never waits: ends the listening once enough audio is in or
+        the deadline has passed and hands the recording to the analysis; reports the
+        analysis once it is done. vuRefDb: dBFS of the sine peak that reads 0 VU.
         Returns the proposal on the tick that reports one (the editor needs only the page call). */
     std::optional<AssistEngine::Result> poll (double nowMs, double vuRefDb);
+
+    /** True from the tick that hands the recording over until the tick that reports. */
+    [[nodiscard]] bool isAnalysing() const noexcept { return analysis != nullptr; }
+
+    /** Blocks until a running analysis is done, so that the next poll() reports it: for
+        callers without a message loop (the command line, tests). */
+    void awaitAnalysis();
+
+    /** The recording's limits: a sample at clipLimit or beyond, less than minimumSec of
+        audio or an average level under quietDb fails the pass. */
+    static constexpr float clipLimit = 0.999f;
+    static constexpr double minimumSec = 1.0, quietDb = -50.0;
 
     struct Lengths
     {
@@ -56,10 +80,15 @@ public:
 private:
     VcaProcessor& processor;
     TextSink evaluateScript, writeLine;
+    int analysedDepth = 1; // the depth the running analysis aims at
+    // Last, so that they are abandoned and joined before anything they were given goes.
+    std::vector<std::unique_ptr<AnalysisThread>> abandoned; // stopping; dropped once done
+    std::unique_ptr<AnalysisThread> analysis;
 
-    /** The recording's checks and the analysis; nothing when the pass must fail. */
-    std::optional<AssistEngine::Result> finish (int written, double vuRefDb);
-    void fail();
+    void abandonAnalysis();
+    void analyse (int count, double vuRefDb);
+    std::optional<AssistEngine::Result> report (AnalysisThread::Verdict);
+    void fail (const juce::String& reason);
 };
 
 } // namespace sv

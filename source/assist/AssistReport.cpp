@@ -1,5 +1,6 @@
 #include "AssistReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -24,7 +25,36 @@ const char* depthName (int depth) noexcept
     static constexpr const char* names[] = { "Mild", "Moderate", "Aggressive" };
     return depth >= 0 && depth < 3 ? names[depth] : "";
 }
+
+constexpr const char* prefix = "SOLVARIN ASSIST (Kelvane): ";
 } // namespace
+
+juce::String AssistReport::tooShortReason (double seconds, double neededSeconds)
+{
+    return "too short: " + fixed (seconds, 1) + " s of audio, " + fixed (neededSeconds, 1) + " s needed";
+}
+
+juce::String AssistReport::clippedReason (float peak, float limit)
+{
+    const auto dbfs = [] (float x) { return fixed (20.0 * std::log10 (std::max ((double) std::abs (x), 1e-6)), 2); };
+    return "clipped input: peak " + dbfs (peak) + " dBFS (limit " + dbfs (limit) + ")";
+}
+
+juce::String AssistReport::tooQuietReason (double meanSquare, double neededDb)
+{
+    return "too quiet: " + fixed (10.0 * std::log10 (std::max (meanSquare, 1e-12)), 1) + " dB average level, needs "
+         + juce::String (juce::roundToInt (neededDb));
+}
+
+juce::String AssistReport::failureScript (const juce::String& reason)
+{
+    return "if(window.SV&&SV.setAssist)SV.setAssist('idle'," + juce::JSON::toString (reason) + ");";
+}
+
+juce::String AssistReport::reasonLine (const juce::String& reason)
+{
+    return prefix + reason;
+}
 
 juce::String AssistReport::resultScript (const AssistEngine::Result& r)
 {
@@ -36,9 +66,15 @@ juce::String AssistReport::resultScript (const AssistEngine::Result& r)
 
 juce::String AssistReport::perHitLine (const AssistEngine::Result& r, int depth)
 {
-    return "SOLVARIN ASSIST (Kelvane): " + fixed (r.perHitGrDb, 1) + " dB per-hit GR at 0 VU into -18 ("
+    return prefix + fixed (r.perHitGrDb, 1) + " dB per-hit GR at 0 VU into " + fixed (r.thresholdDb, 1) + " ("
          + depthName (depth) + " target " + juce::String (AssistEngine::targetDb (depth))
          + juce::String::fromUTF8 (r.offTarget ? " \xe2\x80\x94 off target)" : " \xe2\x80\x94 on target)");
+}
+
+juce::String AssistReport::outOfReachLine (const AssistEngine::Result& r, int depth)
+{
+    return prefix + juce::String ("THRESH ran out of knob short of the ") + depthName (depth) + " target; nearest "
+         + fixed (r.thresholdDb, 1);
 }
 
 void AssistReport::writeToStandardError (const juce::String& line)

@@ -26,6 +26,7 @@ OfflineAssist::Outcome OfflineAssist::run (VcaProcessor& processor, const juce::
     pass.start (tempoBpm, 0.0);
     juce::AudioBuffer<float> block (channels, std::max (blockSize, 1));
     juce::MidiBuffer midi;
+    double nowMs = 0.0;
     for (int start = 0; start < total && processor.assistState == 1; start += blockSize)
     {
         const int n = std::min (blockSize, total - start);
@@ -33,11 +34,17 @@ OfflineAssist::Outcome OfflineAssist::run (VcaProcessor& processor, const juce::
         for (int c = 0; c < channels; ++c)
             block.copyFrom (c, 0, audio, c, start, n);
         processor.processBlock (block, midi);
-        outcome.proposal = pass.poll ((start + n) * 1000.0 / rate, vuRef);
+        nowMs = (start + n) * 1000.0 / rate;
+        pass.poll (nowMs, vuRef);
     }
 
     if (processor.assistState == 1)
-        outcome.proposal = pass.poll (processor.assistDeadlineSec * 1000.0, vuRef);
+    {
+        nowMs = processor.assistDeadlineSec * 1000.0;
+        pass.poll (nowMs, vuRef);
+    }
+    pass.awaitAnalysis();
+    outcome.proposal = pass.poll (nowMs, vuRef);
     return outcome;
 }
 

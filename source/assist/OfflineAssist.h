@@ -13,7 +13,8 @@ namespace sv
 /** A listening pass over recorded audio, for command-line use: the audio goes through
     processBlock in host-sized blocks as a host would deliver it, and the pass is polled
     after every block on a clock that follows the audio. When the audio runs out first,
-    the pass is polled once more at its deadline, as an editor would after the host stopped. */
+    the pass is polled once more at its deadline, as an editor would after the host stopped.
+    The call then waits for the pass's analysis. */
 class OfflineAssist
 {
 public:

@@ -48,9 +48,12 @@ TEST (AssistOutOfMemory, AnalysisWithoutWorkingMemoryFailsThePassAndEndsIdle)
 
     refuseLargeBlocks = true;
     pass.poll (10500.0, -18.0);
+    pass.awaitAnalysis();
     refuseLargeBlocks = false;
+    pass.poll (10533.0, -18.0);
 
     EXPECT_EQ (processor.assistState, 0);
-    EXPECT_EQ (scripts, std::vector<juce::String> { sv::AssistReport::failureScript });
-    EXPECT_EQ (lines, std::vector<juce::String> { sv::AssistReport::abortedLine });
+    EXPECT_EQ (scripts, std::vector<juce::String> { sv::AssistReport::failureScript (sv::AssistReport::noMemoryReason) });
+    EXPECT_EQ (lines, (std::vector<juce::String> { sv::AssistReport::abortedLine,
+                                                   sv::AssistReport::reasonLine (sv::AssistReport::noMemoryReason) }));
 }

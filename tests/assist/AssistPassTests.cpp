@@ -1,8 +1,10 @@
 #include "PluginProcessor.h"
+#include "RunningThreads.h"
 #include "assist/AssistPass.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -84,11 +86,27 @@ struct AssistPassTest : testing::Test
         feed ({ x, x });
     }
 
+    /** The tick that hands the recording over, then, once the analysis is done, the
+        tick that reports it. */
+    std::optional<sv::AssistEngine::Result> pollToTheEnd (double nowMs, double vuRefDb = -18.0)
+    {
+        pass.poll (nowMs, vuRefDb);
+        pass.awaitAnalysis();
+        return pass.poll (nowMs, vuRefDb);
+    }
+
+    bool failedBecause (const juce::String& reason) const
+    {
+        return scripts == std::vector<juce::String> { sv::AssistReport::failureScript (reason) }
+            && lines == std::vector<juce::String> { sv::AssistReport::abortedLine, sv::AssistReport::reasonLine (reason) }
+            && processor.assistState == 0 && ! pass.isAnalysing();
+    }
+
+    /** Failed, for whatever reason. */
     bool failed() const
     {
-        return scripts == std::vector<juce::String> { sv::AssistReport::failureScript }
-            && lines == std::vector<juce::String> { sv::AssistReport::abortedLine }
-            && processor.assistState == 0;
+        return scripts.size() == 1 && scripts[0].startsWith ("if(window.SV&&SV.setAssist)SV.setAssist('idle',\"")
+            && lines.size() == 2 && lines[0] == sv::AssistReport::abortedLine && processor.assistState == 0;
     }
 
     bool analysed() const
@@ -147,8 +165,14 @@ TEST_F (AssistPassTest, FinishesOnTheTickAfterEnoughSamplesBeforeTheDeadline)
     feed ({ { 0.1f }, { 0.1f } });
     EXPECT_EQ (processor.capturedSamples(), 480000);
     pass.poll (1033.0, -18.0);
-    EXPECT_TRUE (analysed());
     EXPECT_FALSE (processor.captureArmed.load());
+    EXPECT_TRUE (pass.isAnalysing());
+    EXPECT_TRUE (scripts.empty()); // the tick that hands over does not wait for the analysis
+
+    pass.awaitAnalysis();
+    EXPECT_TRUE (pass.poll (1066.0, -18.0).has_value());
+    EXPECT_TRUE (analysed());
+    EXPECT_FALSE (pass.isAnalysing());
 }
 
 TEST_F (AssistPassTest, AtTheDeadlineAnalysesOneSecondOrMoreAndFailsBelow)
@@ -167,7 +191,7 @@ TEST_F (AssistPassTest, AtTheDeadlineAnalysesOneSecondOrMoreAndFailsBelow)
         feedSine (c.seconds);
         pass.poll (5000.0 + 15999.0, -18.0);
         EXPECT_TRUE (scripts.empty());
-        pass.poll (5000.0 + 16000.0, -18.0);
+        pollToTheEnd (5000.0 + 16000.0);
         EXPECT_EQ (analysed(), c.analysedAtDeadline);
         EXPECT_EQ (failed(), ! c.analysedAtDeadline);
     }
@@ -189,7 +213,7 @@ TEST_F (AssistPassTest, OneSampleAtOrAbove0999FailsThePass)
         auto x = sine (4.0, -18.0, phase);
         x[123456] = c.peak;
         feed ({ x, sine (4.0, -18.0, phase) });
-        pass.poll (4100.0, -18.0);
+        pollToTheEnd (4100.0);
         EXPECT_EQ (failed(), c.fails);
         EXPECT_EQ (analysed(), ! c.fails);
     }
@@ -220,7 +244,7 @@ TEST_F (AssistPassTest, MeanSquareOfTheWholePassBelowMinus50DbFails)
         for (int i = 0; i < c.burstSamples; ++i)
             x[(size_t) (96000 + i)] = (i % 2 == 0 ? 0.9f : -0.9f);
         feed ({ x, x });
-        pass.poll (4100.0, -18.0);
+        pollToTheEnd (4100.0);
         EXPECT_EQ (failed(), c.fails);
     }
 }
@@ -271,7 +295,7 @@ TEST_F (AssistPassTest, OppositeStereoChannelsPassTheLevelCheck)
     for (auto& s : inverted)
         s = -s;
     feed ({ x, inverted });
-    pass.poll (4100.0, -18.0);
+    pollToTheEnd (4100.0);
     EXPECT_TRUE (analysed());
 }
 
@@ -331,10 +355,10 @@ TEST_F (AssistPassTest, PrepareToPlayDuringAPassEndsItAtTheDeadlineWithTheFailur
     pass.poll (15999.0, -18.0);
     EXPECT_TRUE (scripts.empty());
     pass.poll (16000.0, -18.0);
-    EXPECT_TRUE (failed());
+    EXPECT_TRUE (failedBecause (sv::AssistReport::noAudioReason)); // the new preparation dropped the recording
 }
 
-TEST_F (AssistPassTest, ThresholdSentIsMinus18WhateverThePresentSettings)
+TEST_F (AssistPassTest, ThresholdSentIsTheProposalOnTheKnobsGridWhateverThePresentThreshold)
 {
     const struct
     {
@@ -349,9 +373,12 @@ TEST_F (AssistPassTest, ThresholdSentIsMinus18WhateverThePresentSettings)
         scripts.clear();
         pass.start (480.0, 0.0);
         feedSine (4.0, -10.0);
-        pass.poll (4100.0, -18.0);
-        ASSERT_TRUE (analysed());
-        EXPECT_TRUE (scripts[0].contains (",threshold:-18.00,'comp.threshold':-18.00,outputGain:")) << scripts[0];
+        const auto result = pollToTheEnd (4100.0);
+        ASSERT_TRUE (analysed() && result.has_value());
+        const auto threshold = juce::String (result->thresholdDb, 2);
+        EXPECT_TRUE (scripts[0].contains (",threshold:" + threshold + ",'comp.threshold':" + threshold + ",outputGain:"))
+            << scripts[0];
+        EXPECT_FALSE (result->offTarget);
     }
 }
 
@@ -360,7 +387,7 @@ TEST_F (AssistPassTest, ReportsClampedInputWithItsExtraLineBeforeThePerHitLine)
     setParameter ("assistDepth", 2.0f);
     pass.start (480.0, 0.0);
     feedSine (4.0, -45.0); // 27 dB below a -18 dBFS reference, still above the silence check
-    pass.poll (4100.0, -18.0);
+    pollToTheEnd (4100.0);
     ASSERT_TRUE (analysed());
     EXPECT_TRUE (scripts[0].startsWith ("if(window.SV&&SV.assistResult)SV.assistResult({inputGain:24.00,"));
     ASSERT_EQ (lines.size(), 2u);
@@ -373,10 +400,100 @@ TEST_F (AssistPassTest, ReportsInRangeInputWithThePerHitLineOnly)
 {
     pass.start (480.0, 0.0);
     feedSine (4.0, -18.0);
-    pass.poll (4100.0, -18.0);
-    ASSERT_TRUE (analysed());
+    const auto result = pollToTheEnd (4100.0);
+    ASSERT_TRUE (analysed() && result.has_value());
     ASSERT_EQ (lines.size(), 1u);
-    EXPECT_TRUE (lines[0].contains (" dB per-hit GR at 0 VU into -18 (Moderate target 4 ")) << lines[0];
+    EXPECT_EQ (lines[0], sv::AssistReport::perHitLine (*result, 1));
+    EXPECT_TRUE (lines[0].contains (juce::String::fromUTF8 ("(Moderate target 4 \xe2\x80\x94 on target)"))) << lines[0];
+}
+
+TEST_F (AssistPassTest, EachFailureTellsThePageAndTheLogWhy)
+{
+    const struct
+    {
+        const char* name;
+        double seconds, peakDbfs;
+        float clipSample;
+        juce::String reason;
+    } cases[] = {
+        { "no blocks", 0.0, -18.0, 0.0f, sv::AssistReport::noAudioReason },
+        { "digital silence", 4.0, -200.0, 0.0f, sv::AssistReport::noAudioReason },
+        { "half a second", 0.5, -18.0, 0.0f, "too short: 0.5 s of audio, 1.0 s needed" },
+        { "one sample at full scale", 4.0, -18.0, 1.0f, "clipped input: peak 0.00 dBFS (limit -0.01)" },
+        { "a -60 dBFS sine", 4.0, -60.0, 0.0f, "too quiet: -63.0 dB average level, needs -50" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        scripts.clear();
+        lines.clear();
+        pass.start (480.0, 0.0);
+        auto x = c.peakDbfs > -150.0 ? sine (c.seconds, c.peakDbfs, phase) : std::vector<float> ((size_t) (c.seconds * rate));
+        if (c.clipSample != 0.0f)
+            x[1000] = c.clipSample;
+        if (! x.empty())
+            feed ({ x, x });
+        pollToTheEnd (8000.0);
+        EXPECT_TRUE (failedBecause (c.reason)) << (scripts.empty() ? juce::String() : scripts[0]);
+    }
+}
+
+TEST_F (AssistPassTest, CancelDuringTheAnalysisLeavesNoThreadAndNoResult)
+{
+    pass.start (std::nullopt, 0.0);
+    feedSine (10.0, -10.0);
+    const int threadsBefore = runningThreads();
+    pass.poll (10100.0, -18.0);
+    ASSERT_TRUE (pass.isAnalysing());
+    pass.cancel();
+    EXPECT_FALSE (pass.isAnalysing());
+    EXPECT_EQ (processor.assistState, 0);
+
+    // The cancel does not wait; the ticks after it let the stopped thread go, and however
+    // long the abandoned analysis would have taken, nothing of it comes back.
+    for (int tick = 0; tick < 1000 && runningThreads() != threadsBefore; ++tick)
+    {
+        EXPECT_FALSE (pass.poll (10100.0 + tick, -18.0).has_value());
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    EXPECT_EQ (runningThreads(), threadsBefore);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_FALSE (pass.poll (12000.0, -18.0).has_value());
+    EXPECT_TRUE (scripts.empty());
+    EXPECT_TRUE (lines.empty());
+}
+
+TEST_F (AssistPassTest, RestartRacingTheAnalysisReportsOnlyTheNewPass)
+{
+    pass.start (480.0, 0.0);
+    feedSine (4.0, -6.0); // would propose -12 dB of input gain
+    pass.poll (4100.0, -18.0);
+    ASSERT_TRUE (pass.isAnalysing());
+
+    pass.start (480.0, 5000.0);
+    EXPECT_FALSE (pass.isAnalysing());
+    feedSine (4.0, -30.0);
+    const auto result = pollToTheEnd (9100.0);
+    ASSERT_TRUE (result.has_value());
+    EXPECT_NEAR (result->inputGainDb, 12.0f, 0.05f);
+    ASSERT_EQ (scripts.size(), 1u);
+    EXPECT_TRUE (scripts[0].contains ("inputGain:12.00,")) << scripts[0];
+}
+
+TEST_F (AssistPassTest, DestroyingThePassDuringTheAnalysisLeavesNoThread)
+{
+    std::vector<juce::String> ownScripts;
+    auto own = std::make_unique<sv::AssistPass> (processor, [&] (const juce::String& s) { ownScripts.push_back (s); },
+                                                 [] (const juce::String&) {});
+    own->start (std::nullopt, 0.0);
+    feedSine (10.0, -10.0);
+    const int threadsBefore = runningThreads();
+    own->poll (10100.0, -18.0);
+    ASSERT_TRUE (own->isAnalysing());
+    own.reset();
+    EXPECT_EQ (runningThreads(), threadsBefore);
+    EXPECT_TRUE (ownScripts.empty());
+    EXPECT_EQ (processor.assistState, 0);
 }
 
 // The same race for real: an audio thread feeds blocks whose level falls block by block

@@ -13,20 +13,21 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 480;
 } // namespace
 
-TEST (OfflineAssist, ProposesOrFailsLikeAnEditorPass)
+TEST (OfflineAssist, ProposesOrFailsWithItsReasonLikeAnEditorPass)
 {
     const struct
     {
         const char* name;
         juce::AudioBuffer<float> audio;
         std::optional<double> bpm;
-        bool proposes;
+        juce::String failure; // empty when it proposes
     } cases[] = {
-        { "5 s at 480 BPM", test::makeSineFile (5.0, -18.0), 480.0, true },
-        { "3 s without tempo: analysed at the deadline", test::makeSineFile (3.0, -18.0), std::nullopt, true },
-        { "too short", test::makeSineFile (0.9, -18.0), std::nullopt, false },
-        { "clipped", test::makeSineFile (5.0, -18.0, 1.0f), 480.0, false },
-        { "too quiet", test::makeSineFile (5.0, -60.0), 480.0, false },
+        { "5 s at 480 BPM", test::makeSineFile (5.0, -18.0), 480.0, {} },
+        { "3 s without tempo: analysed at the deadline", test::makeSineFile (3.0, -18.0), std::nullopt, {} },
+        { "too short", test::makeSineFile (0.9, -18.0), std::nullopt, "too short: 0.9 s of audio, 1.0 s needed" },
+        { "clipped", test::makeSineFile (5.0, -18.0, 1.0f), 480.0, "clipped input: peak 0.00 dBFS (limit -0.01)" },
+        { "too quiet", test::makeSineFile (5.0, -60.0), 480.0, "too quiet: -63.0 dB average level, needs -50" },
+        { "empty", juce::AudioBuffer<float> (2, 0), 480.0, sv::AssistReport::noAudioReason },
     };
     for (const auto& c : cases)
     {
@@ -34,16 +35,18 @@ TEST (OfflineAssist, ProposesOrFailsLikeAnEditorPass)
         VcaProcessor processor;
         processor.prepareToPlay (rate, blockSize);
         const auto outcome = sv::OfflineAssist::run (processor, c.audio, blockSize, c.bpm);
-        EXPECT_EQ (outcome.proposal.has_value(), c.proposes);
+        EXPECT_EQ (outcome.proposal.has_value(), c.failure.isEmpty());
         EXPECT_EQ (processor.assistState, 0);
-        if (c.proposes)
+        if (outcome.proposal.has_value())
         {
             EXPECT_NEAR (outcome.proposal->inputGainDb, 0.0f, 0.05f);
             ASSERT_EQ (outcome.lines.size(), 1u);
-            EXPECT_TRUE (outcome.lines[0].contains (" dB per-hit GR at 0 VU into -18 (Moderate target 4 "));
+            EXPECT_EQ (outcome.lines[0], sv::AssistReport::perHitLine (*outcome.proposal, 1));
+            EXPECT_FALSE (outcome.proposal->offTarget);
         }
         else
-            EXPECT_EQ (outcome.lines, std::vector<juce::String> { sv::AssistReport::abortedLine });
+            EXPECT_EQ (outcome.lines, (std::vector<juce::String> { sv::AssistReport::abortedLine,
+                                                                   sv::AssistReport::reasonLine (c.failure) }));
     }
 }
 

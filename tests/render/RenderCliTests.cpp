@@ -211,35 +211,36 @@ TEST_F (RenderCli, AnInterruptedRenderLeavesNoFileBehind)
     EXPECT_EQ (filesInFolder(), before);
 }
 
-TEST_F (RenderCli, AssistProposesOrFailsWithThePassLine)
+TEST_F (RenderCli, AssistProposesOrFailsWithThePassLineAndItsReason)
 {
     const struct
     {
         const char* name;
         juce::AudioBuffer<float> audio;
-        bool proposes;
+        const char* failure; // null when it proposes
     } cases[] = {
-        { "5 s sine at the reference", test::makeSineFile (5.0, -18.0), true },
-        { "too short", test::makeSineFile (0.5, -18.0), false },
-        { "clipped", test::makeSineFile (5.0, -18.0, 1.0f), false },
-        { "too quiet", test::makeSineFile (5.0, -60.0), false },
+        { "5 s sine at the reference", test::makeSineFile (5.0, -18.0), nullptr },
+        { "empty", juce::AudioBuffer<float> (2, 0), "no audio arrived" },
+        { "too short", test::makeSineFile (0.5, -18.0), "too short: 0.5 s of audio, 1.0 s needed" },
+        { "clipped", test::makeSineFile (5.0, -18.0, 1.0f), "clipped input: peak 0.00 dBFS (limit -0.01)" },
+        { "too quiet", test::makeSineFile (5.0, -60.0), "too quiet: -63.0 dB average level, needs -50" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         writeWav (file ("in.wav"), c.audio, 48000.0, 32);
         const auto run = runRenderer ({ "--assist", file ("in.wav").getFullPathName(), "--bpm", "480", "--set", "osRender=Off" });
-        if (c.proposes)
+        if (c.failure == nullptr)
         {
             EXPECT_EQ (run.exitCode, 0) << run.output;
-            EXPECT_TRUE (run.output.contains ("proposal: input gain 0.00 dB, threshold -18.00 dB, output gain ")) << run.output;
-            EXPECT_TRUE (run.output.contains (juce::String::fromUTF8 (
-                "dB per-hit GR at 0 VU into -18 (Moderate target 4 \xe2\x80\x94 off target)"))) << run.output;
+            EXPECT_TRUE (run.output.contains ("proposal: input gain 0.00 dB, threshold ")) << run.output;
+            EXPECT_TRUE (run.output.contains (juce::String::fromUTF8 ("(Moderate target 4 \xe2\x80\x94 on target)"))) << run.output;
+            EXPECT_TRUE (run.output.contains ("against a target of 4 dB (on target)")) << run.output;
         }
         else
         {
-            EXPECT_NE (run.exitCode, 0);
-            EXPECT_EQ (run.output.trim(), "SOLVARIN ASSIST (Kelvane): run aborted");
+            EXPECT_EQ (run.exitCode, 1);
+            EXPECT_EQ (run.output.trim(), "SOLVARIN ASSIST (Kelvane): run aborted\nSOLVARIN ASSIST (Kelvane): " + juce::String (c.failure));
         }
     }
 }

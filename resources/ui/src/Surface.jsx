@@ -6,7 +6,8 @@ import { KNOBS, beginDrag, defaultPatch, dragStep } from './knobs.js';
 import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, toggleMenu, vuRefLabel } from './menus.js';
 import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU } from './meters.js';
 import {
-  ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, isFresh, proposalFrom,
+  ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, hostAssistPatch, isFresh,
+  proposalFrom,
 } from './assist.js';
 import { guidanceCards } from './guidance.js';
 import { TIPS, tipPlacement } from './tooltips.js';
@@ -45,6 +46,8 @@ const INITIAL_STATE = {
   assistInt: 'MODERATE',
   asMenu: false,
   asFlashAt: 0,
+  assistNote: '',
+  assistNoteAt: 0,
   tooltips: false,
   tipKey: null,
   tipX: 0,
@@ -81,8 +84,9 @@ export class Surface extends Component {
       assistResult: (result) => {
         if (this.state.assist === 'listening') this.startGlide(proposalFrom(result, this.state));
       },
-      setAssist: (name) => {
-        if (name === 'idle' || name === 'listening') hostSet({ assist: name });
+      setAssist: (name, reason) => {
+        const patch = hostAssistPatch(name, reason, now());
+        if (patch) hostSet(patch);
       },
     });
     this.tickTimer = setInterval(this.tick, TICK_MS);

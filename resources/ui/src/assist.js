@@ -8,6 +8,9 @@ export const LIVE_TIMEOUT_MS = 20000;
 export const DEMO_TIMEOUT_MS = 3200;
 const GLIDE_MS = 500;
 const FLASH_MS = 450;
+export const NOTE_MS = 5000;
+const NOTE_FADE_MS = 600;
+const NOTE_MAX_CHARS = 120;
 export const ASSISTED = [['inputGain', 'input.gain'], ['threshold', 'comp.threshold'], ['outputGain', 'output.gain']];
 
 // The proposal shown without a host: what a typical pass would suggest.
@@ -49,7 +52,7 @@ export function glideAt(from, to, elapsedMs) {
 export function assistPress(assist) {
   switch (assist) {
     case 'idle':
-      return { patch: { assist: 'listening', assistStale: false, asMenu: false }, report: 'assist.run', timeout: 'arm' };
+      return { patch: { assist: 'listening', assistStale: false, asMenu: false, assistNote: '' }, report: 'assist.run', timeout: 'arm' };
     case 'listening':
       return { patch: { assist: 'idle' }, report: 'assist.cancel', timeout: 'cancel' };
     default:
@@ -59,16 +62,33 @@ export function assistPress(assist) {
 
 export const isFresh = (s) => s.assist === 'set' && !s.assistStale;
 
+// The host's SV.setAssist(name, reason): a state patch, or null for an unknown
+// name. A failed pass comes back to idle with the reason, shown for a few seconds.
+export function hostAssistPatch(name, reason, now) {
+  if (name !== 'idle' && name !== 'listening') return null;
+  const note = name === 'idle' && typeof reason === 'string' ? reason.trim().slice(0, NOTE_MAX_CHARS) : '';
+  return note ? { assist: name, assistNote: note, assistNoteAt: now } : { assist: name, assistNote: '' };
+}
+
+// The reason line under way and how visible it is: fully, then fading out.
+function noteLook(s, now) {
+  const age = now - s.assistNoteAt;
+  if (!s.assistNote || !(age >= 0 && age < NOTE_MS)) return { note: '', noteOpacity: 0 };
+  return { note: s.assistNote, noteOpacity: Math.min(1, (NOTE_MS - age) / NOTE_FADE_MS) };
+}
+
 // The animated look of the ASSIST group and the three knob halos.
 export function assistLook(s, now) {
   if (s.assist === 'listening') {
     const pulse = 0.5 + 0.5 * Math.sin(7 * s.t);
-    return { label: 'LISTENING\u2026', lit: pulse, highlight: 0.12 + 0.28 * pulse, dot: 0.3 + 0.7 * pulse, halo: 0.4 };
+    return {
+      label: 'LISTENING\u2026', lit: pulse, highlight: 0.12 + 0.28 * pulse, dot: 0.3 + 0.7 * pulse, halo: 0.4, note: '', noteOpacity: 0,
+    };
   }
   const flash = s.asFlashAt ? Math.max(0, 1 - (now - s.asFlashAt) / FLASH_MS) : 0;
   return {
     label: s.assist === 'set' ? 'ASSIST \u2713' : 'ASSIST',
-    lit: flash, highlight: 0.8 * flash, dot: 1, halo: isFresh(s) ? 1 : 0,
+    lit: flash, highlight: 0.8 * flash, dot: 1, halo: isFresh(s) ? 1 : 0, ...noteLook(s, now),
   };
 }
 

@@ -17,7 +17,7 @@ export const TIPS = {
   'os.global': ['GLOBAL', 'Applies this oversampling choice to every SOLVARIN plugin in the session.'],
   'vu.ref': ['0 VU REF', 'Calibrates what dBFS the VU meters call 0 VU. \u221218 is the usual modern reference.'],
   'assist': ['ASSIST', 'Press, then play 4\u20138 bars. Sets INPUT to 0 VU, THRESHOLD to the chosen depth of reduction, and OUTPUT to match bypass. Press ASSIST \u2713 to release it \u2014 the settings stay, the knobs are yours to finesse. Press while listening to cancel.'],
-  'assist.intensity': ['DEPTH', 'How hard ASSIST compresses: MILD 2 dB \u00b7 MODERATE 4 dB \u00b7 AGGRESSIVE 6 dB of gain reduction. The REDUCTION readout shows the current setting.'],
+  'assist.intensity': ['DEPTH', 'How hard ASSIST compresses. The pass sets THRESHOLD so the loud hits get MILD 2 dB \u00b7 MODERATE 4 dB \u00b7 AGGRESSIVE 6 dB of gain reduction; if no THRESHOLD reaches it, the nearest. The REDUCTION readout shows the current setting.'],
 };
 
 const BELOW_WITHIN_PX = 120;

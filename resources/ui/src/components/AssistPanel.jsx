@@ -1,10 +1,12 @@
 import { ASSIST_GR, DEPTHS } from '../depths.js';
 import { assistShadow } from '../assist.js';
 
-// The ASSIST button with its depth arrow and the depth menu above it.
+// The ASSIST button with its depth arrow, the depth menu above it and, after a
+// failed pass, the reason above the button.
 export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPickDepth }) {
   return (
     <div className="assist" style={{ boxShadow: assistShadow(look.lit) }}>
+      {look.note && <div className="assist-note" role="status" style={{ opacity: look.noteOpacity }}>{look.note}</div>}
       <button type="button" className="assist-btn" data-bind="assist" onClick={onPress}>
         <span className="assist-highlight" style={{ opacity: look.highlight }} />
         <span className="assist-dot" style={{ opacity: look.dot }} />

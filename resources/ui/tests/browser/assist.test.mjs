@@ -71,6 +71,32 @@ describe('ASSIST', () => {
     await page.close();
   });
 
+  test('a failed pass shows its reason above the button for a few seconds; a new press clears it', async () => {
+    const { page, reports } = await clockedSurface();
+    const note = page.locator('.assist-note');
+    await page.evaluate(() => window.SV.setVU(-3, -4));
+    await assistButton(page).click();
+    await page.clock.runFor(1000);
+    await page.evaluate(() => window.SV.setAssist('idle', 'clipped input: peak 0.00 dBFS (limit -0.01)'));
+    assert.equal(await assistLabel(page), 'ASSIST');
+    assert.equal(await note.textContent(), 'clipped input: peak 0.00 dBFS (limit -0.01)');
+    assert.equal(await note.evaluate((e) => getComputedStyle(e).textTransform), 'uppercase');
+    const [noteBox, buttonBox] = await Promise.all([note.boundingBox(), assistButton(page).boundingBox()]);
+    assert.ok(noteBox.y + noteBox.height <= buttonBox.y, 'above the button');
+    await screenshot(page, 'assist-failure.png');
+    await page.clock.runFor(4000);
+    assert.equal(await note.count(), 1);
+    await page.clock.runFor(1100);
+    assert.equal(await note.count(), 0);
+
+    await page.evaluate(() => window.SV.setAssist('idle', 'no audio arrived'));
+    assert.equal(await note.textContent(), 'no audio arrived');
+    await assistButton(page).click();
+    assert.equal(await note.count(), 0);
+    assert.deepEqual(await reports.take(), [['assist.run', 1], ['assist.run', 1]]);
+    await page.close();
+  });
+
   test('a host result while listening glides there; while idle or set it changes nothing', async () => {
     const { page, reports } = await clockedSurface();
     const result = () => window.SV.assistResult({ inputGain: 1.5, threshold: null, 'comp.threshold': -20, outputGain: -2 });

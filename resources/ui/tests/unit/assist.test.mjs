@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { assistLook, assistPress, assistShadow, demoProposal, glideAt, proposalFrom } from '../../src/assist.js';
+import {
+  NOTE_MS, assistLook, assistPress, assistShadow, demoProposal, glideAt, hostAssistPatch, proposalFrom,
+} from '../../src/assist.js';
 
 test('demonstration threshold follows depth and ratio', () => {
   const cases = [
@@ -46,7 +48,9 @@ test('the glide eases out over 500 ms and ends exactly on the targets', () => {
 });
 
 test('ASSIST presses by state', () => {
-  assert.deepEqual(assistPress('idle'), { patch: { assist: 'listening', assistStale: false, asMenu: false }, report: 'assist.run', timeout: 'arm' });
+  assert.deepEqual(assistPress('idle'), {
+    patch: { assist: 'listening', assistStale: false, asMenu: false, assistNote: '' }, report: 'assist.run', timeout: 'arm',
+  });
   assert.deepEqual(assistPress('listening'), { patch: { assist: 'idle' }, report: 'assist.cancel', timeout: 'cancel' });
   assert.deepEqual(assistPress('set'), { patch: { assist: 'idle', assistStale: false, asFlashAt: 0, asMenu: false } });
 });
@@ -73,4 +77,39 @@ test('ASSIST look: pulse while listening, flash after a glide, halos while fresh
 test('the group glow brightens with the lit value', () => {
   assert.equal(assistShadow(0), '0 0 0 1px rgba(212,83,126,0.45), 0 4px 16px rgba(212,83,126,0.30)');
   assert.equal(assistShadow(1), '0 0 0 1px rgba(212,83,126,0.45), 0 4px 16px rgba(212,83,126,0.60)');
+});
+
+test('the host sets the ASSIST state; a failure back to idle carries its reason', () => {
+  const long = 'x'.repeat(200);
+  const cases = [
+    [['idle'], { assist: 'idle', assistNote: '' }],
+    [['listening'], { assist: 'listening', assistNote: '' }],
+    [['idle', 'clipped input: peak 0.00 dBFS'], { assist: 'idle', assistNote: 'clipped input: peak 0.00 dBFS', assistNoteAt: 7 }],
+    [['idle', '  too quiet  '], { assist: 'idle', assistNote: 'too quiet', assistNoteAt: 7 }],
+    [['idle', long], { assist: 'idle', assistNote: 'x'.repeat(120), assistNoteAt: 7 }],
+    [['idle', ''], { assist: 'idle', assistNote: '' }],
+    [['idle', 42], { assist: 'idle', assistNote: '' }],
+    [['listening', 'no audio arrived'], { assist: 'listening', assistNote: '' }],
+    [['set', 'no audio arrived'], null],
+    [[undefined], null],
+  ];
+  for (const [[name, reason], patch] of cases) assert.deepEqual(hostAssistPatch(name, reason, 7), patch, JSON.stringify([name, reason]));
+});
+
+test('the reason shows for a few seconds, fading at the end, and never while listening', () => {
+  const failed = { assist: 'idle', asFlashAt: 0, assistNote: 'no audio arrived', assistNoteAt: 1000 };
+  const cases = [
+    [failed, 1000, 'no audio arrived', 1],
+    [failed, 1000 + NOTE_MS - 600, 'no audio arrived', 1],
+    [failed, 1000 + NOTE_MS - 300, 'no audio arrived', 0.5],
+    [failed, 1000 + NOTE_MS, '', 0],
+    [failed, 999, '', 0],
+    [{ ...failed, assistNote: '' }, 1500, '', 0],
+    [{ ...failed, assist: 'listening', t: 0 }, 1500, '', 0],
+  ];
+  for (const [state, now, note, opacity] of cases) {
+    const look = assistLook(state, now);
+    assert.equal(look.note, note, `${now}`);
+    assert.ok(Math.abs(look.noteOpacity - opacity) < 1e-9, `${now}: ${look.noteOpacity}`);
+  }
 });
