@@ -4,7 +4,7 @@ namespace sv
 {
 namespace
 {
-constexpr int margin = 16, messageHeight = 112, columns = 2, columnGap = 32;
+constexpr int margin = 16, messageHeight = 84, columns = 2, columnGap = 32;
 constexpr float headlineSize = 20.0f, textSize = 15.0f;
 const juce::Colour background { 0xff1c1d20 }, headlineColour { 0xffffb74d }, textColour { 0xffe6e6e6 };
 } // namespace

@@ -4,7 +4,7 @@ namespace sv
 {
 namespace
 {
-constexpr int nameWidth = 130, valueBoxWidth = 90, gap = 8;
+constexpr int nameWidth = 130, valueBoxWidth = 90, gap = 8, decimals = 2;
 }
 
 ParameterControl::ParameterControl (juce::RangedAudioParameter& parameter)
@@ -33,6 +33,11 @@ ParameterControl::ParameterControl (juce::RangedAudioParameter& parameter)
         slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, valueBoxWidth, 20);
         slider->setScrollWheelEnabled (false); // scrolling the page must not move values
         sliderLink = std::make_unique<juce::SliderParameterAttachment> (parameter, *slider);
+        // The parameters' own texts carry every digit of a value without a step; the
+        // attachment reads typed text back through the parameter, unit or not.
+        slider->textFromValueFunction = [unit = parameter.getLabel()] (double value)
+        { return (juce::String (value, decimals) + " " + unit).trim(); };
+        slider->updateText();
         control = std::move (slider);
     }
 

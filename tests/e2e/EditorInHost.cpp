@@ -1,7 +1,8 @@
 // A small plug-in host for the editor's end-to-end check under X: loads the built VST3 or
 // LV2 from disk, opens the editor, waits for the page, drags a knob with real mouse input
 // (xdotool), plays audio and watches the meters, and opens and closes the editor again
-// and again, checking that no helper process is left behind.
+// and again, checking that no helper process is left behind. With --fallback it loads a
+// bundle whose web view helper has been taken away and checks the editor's native stand-in.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <set>
 
@@ -23,6 +25,8 @@ constexpr int blockSize = 512;
 // Places on the 1024 x 512 surface, relative to the editor's top-left corner.
 const Point<int> inputGainKnob { 192, 288 };
 const Rectangle<int> inputMeter { 64, 80, 256, 128 };
+// The native stand-in's first control row (Input Gain): its slider's track.
+const Point<int> fallbackInputGainSlider { 200, 143 };
 
 bool failed = false;
 
@@ -111,6 +115,15 @@ std::vector<ProcessInfo> allProcesses()
             result.push_back ({ pid, rest[1].getIntValue(), name });
     }
     return result;
+}
+
+/** The helper this process started, or 0. */
+int directHelper()
+{
+    for (const auto& p : allProcesses())
+        if (p.parent == (int) getpid() && p.name == "kelvane-webview")
+            return p.pid;
+    return 0;
 }
 
 /** Our helper processes and everything they started. */
@@ -277,12 +290,16 @@ std::unique_ptr<AudioPluginInstance> load (const String& format, const String& p
     return instance;
 }
 
-/** Drags up from a point with real mouse input while the host runs its message loop. */
-void drag (Host& host, Point<int> from, int upPixels)
+/** Drags from a point by a distance with real mouse input while the host runs its message loop. */
+void drag (Host& host, Point<int> from, Point<int> by)
 {
+    constexpr int steps = 10;
     StringArray command { "xdotool", "mousemove", String (from.x), String (from.y), "mousedown", "1" };
-    for (int moved = 4; moved <= upPixels; moved += 4)
-        command.addArray ({ "mousemove", String (from.x), String (from.y - moved), "sleep", "0.01" });
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto at = from + by * step / steps;
+        command.addArray ({ "mousemove", String (at.x), String (at.y), "sleep", "0.01" });
+    }
     command.addArray ({ "mouseup", "1" });
 
     ChildProcess xdotool;
@@ -290,18 +307,60 @@ void drag (Host& host, Point<int> from, int upPixels)
     while (xdotool.isRunning())
         host.runWithoutAudio (10);
 }
+/** Counts a parameter's change gestures as the host sees them. */
+struct GestureCount final : public AudioProcessorParameter::Listener
+{
+    int begun = 0, ended = 0;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+};
+
+void saveScreenshot (const Image& shot, const String& path)
+{
+    File (path).deleteFile();
+    FileOutputStream out { File (path) };
+    check (PNGImageFormat().writeImageToStream (shot, out), "screenshot saved to " + path);
+}
+
+/** The editor of a bundle without its web view helper: a native stand-in that works. */
+int checkFallback (Host& host, ScreenReader& screen, AudioProcessorParameter& inputGain, const String& screenshotPath)
+{
+    const auto painted = [&] { return paintedShare (screen.grab (host.editorOnScreen())) > 0.3; };
+    host.openEditor();
+    check (host.runUntil (painted, 20000) >= 0, "the editor draws its native stand-in");
+    host.run (500);
+    check (helperFamily().empty(), "no web view helper runs");
+    saveScreenshot (screen.grab (host.editorOnScreen()), screenshotPath);
+
+    GestureCount gestures;
+    inputGain.addListener (&gestures);
+    const auto before = inputGain.getValue();
+    drag (host, host.editorOnScreen().getPosition() + fallbackInputGainSlider, { 150, 0 });
+    host.run (300);
+    inputGain.removeListener (&gestures);
+    check (std::abs (inputGain.getValue() - before) > 0.01f,
+           "dragging the stand-in's slider changed the host's Input Gain: " + String (before, 3) + " -> "
+               + String (inputGain.getValue(), 3) + " (" + inputGain.getCurrentValueAsText() + ")");
+    check (gestures.begun >= 1 && gestures.begun == gestures.ended,
+           "the drag reached the host as gestures: " + String (gestures.begun) + " begun, " + String (gestures.ended) + " ended");
+
+    host.closeEditor();
+    host.run (200);
+    return failed ? 1 : 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds]\n";
+        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | --fallback]\n";
         return 2;
     }
 
     const String format (argv[1]), bundle (argv[2]), screenshotPath (argv[3]);
-    const int rounds = argc > 4 ? String (argv[4]).getIntValue() : 10;
+    const bool fallback = argc > 4 && String (argv[4]) == "--fallback";
+    const int rounds = argc > 4 && ! fallback ? String (argv[4]).getIntValue() : 10;
 
     const ScopedJuceInitialiser_GUI gui;
     ScreenReader screen;
@@ -318,6 +377,8 @@ int main (int argc, char** argv)
     check (inputGain != nullptr, "the host sees the Input Gain parameter among " + host.parameterNames());
     if (inputGain == nullptr)
         return 1;
+    if (fallback)
+        return checkFallback (host, screen, *inputGain, screenshotPath);
 
     const auto pageShown = [&] { return paintedShare (screen.grab (host.editorOnScreen())) > 0.3; };
 
@@ -340,7 +401,7 @@ int main (int argc, char** argv)
 
     // A knob drag with real mouse input must reach the host's own parameter.
     const auto before = inputGain->getValue();
-    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, 40);
+    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, { 0, -40 });
     host.runWithoutAudio (500);
     std::cout << "     host value after the drag, with no audio block run yet: " << inputGain->getCurrentValueAsText()
               << (inputGain->getValue() != before ? " (changed)" : " (unchanged)") << std::endl;
@@ -360,10 +421,27 @@ int main (int argc, char** argv)
     const auto moved = meanDifference (quiet, loud);
     check (moved > 0.01, "playing audio moves the input meter's needle (mean change " + String (moved, 4) + ")");
 
-    const auto shot = screen.grab (host.editorOnScreen());
-    File (screenshotPath).deleteFile();
-    FileOutputStream out { File (screenshotPath) };
-    check (PNGImageFormat().writeImageToStream (shot, out), "screenshot saved to " + screenshotPath);
+    const auto shownPage = screen.grab (host.editorOnScreen());
+    saveScreenshot (shownPage, screenshotPath);
+
+    // A helper killed while the editor is open is started again, and the page with it:
+    // a knob drag reaches the host once more.
+    const auto killed = directHelper();
+    check (killed > 0 && ::kill (killed, SIGKILL) == 0, "helper " + String (killed) + " killed with the editor open");
+    host.runUntil ([&] { return meanDifference (screen.grab (host.editorOnScreen()), shownPage) > 0.1; }, 5000); // gone
+    const auto restarted = host.runUntil ([&] { const auto now = directHelper(); return now != 0 && now != killed; }, 10000);
+    check (restarted >= 0, "another helper is started (" + String (directHelper()) + ")");
+    const auto back = host.runUntil ([&] { return meanDifference (screen.grab (host.editorOnScreen()), shownPage) < 0.03; }, 30000);
+    check (back >= 0, "the page shows again, " + String (roundToInt (back)) + " ms later");
+    host.run (6000); // the start-up window, as after the first open
+    const File shot (screenshotPath);
+    saveScreenshot (screen.grab (host.editorOnScreen()), shot.getSiblingFile ("restarted-" + shot.getFileName()).getFullPathName());
+    const auto beforeRestartDrag = inputGain->getValue();
+    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, { 0, -40 });
+    host.run (800);
+    check (std::abs (inputGain->getValue() - beforeRestartDrag) > 0.01f,
+           "the page is back: a drag changed the host's Input Gain again: " + String (beforeRestartDrag, 3) + " -> "
+               + String (inputGain->getValue(), 3));
 
     const auto family = helperFamily();
     check (! family.empty(), "the web view runs in " + String ((int) family.size()) + " helper processes");

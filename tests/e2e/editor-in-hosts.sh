@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the editor end to end on a private X server: the built VST3 or LV2 in a host made
-# on the framework's plug-in hosting, or the Standalone on its own.
-# Usage: editor-in-hosts.sh VST3|LV2|Standalone <kelvane_editor_host> <artefacts/Release> <screenshot folder>
+# on the framework's plug-in hosting, or the Standalone on its own; Fallback runs copies
+# of the VST3 and the Standalone without their web view helper.
+# Usage: editor-in-hosts.sh VST3|LV2|Standalone|Fallback <kelvane_editor_host> <artefacts/Release> <screenshot folder>
 set -euo pipefail
 mode=$1 host=$2 artefacts=$3 shots=$4
 mkdir -p "$shots"
@@ -31,12 +32,48 @@ for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 case $mode in
     VST3) exec_host=("$host" VST3 "$artefacts/VST3/Kelvane.vst3" "$shots/editor-vst3.png") ;;
     LV2) exec_host=("$host" LV2 "$artefacts/LV2/Kelvane.lv2" "$shots/editor-lv2.png") ;;
-    Standalone) exec_host=() ;;
+    Standalone|Fallback) exec_host=() ;;
     *) echo "unknown mode $mode"; exit 2 ;;
 esac
 if ((${#exec_host[@]})); then
     "${exec_host[@]}"
     exit
+fi
+
+if [ "$mode" = Fallback ]; then
+    copies=$home/without-helper
+    mkdir -p "$copies"
+    cp -r "$artefacts/VST3/Kelvane.vst3" "$copies/"
+    cp "$artefacts/Standalone/Kelvane" "$copies/"
+    find "$copies" -name kelvane-webview -delete
+    "$host" VST3 "$copies/Kelvane.vst3" "$shots/fallback-vst3.png" --fallback
+
+    echo "== Standalone without its helper: $copies/Kelvane"
+    "$copies/Kelvane" > /dev/null 2> "$home/standalone.err" &
+    standalone=$!
+    line=""
+    for _ in $(seq 100); do
+        line=$(grep "^Kelvane: the editor's web view cannot run. " "$home/standalone.err" || true)
+        [ -n "$line" ] && break
+        sleep 0.1
+    done
+    [ -n "$line" ] || { echo "FAIL: the Standalone said nothing about its missing helper"; cat "$home/standalone.err"; exit 1; }
+    echo "ok   the Standalone says: $line"
+    case $line in
+        *"expects it at $copies/kelvane-webview."*) echo "ok   the message names the helper's path" ;;
+        *) echo "FAIL: the message does not name $copies/kelvane-webview"; exit 1 ;;
+    esac
+    window=$(xdotool search --sync --onlyvisible --pid "$standalone" | head -1)
+    sleep 2
+    import -window "$window" "$shots/fallback-standalone.png"
+    # The share of the window that is not black: the stand-in is dark grey, never black.
+    lit=$(convert "$shots/fallback-standalone.png" -colorspace Gray -threshold 8% -format "%[fx:mean]" info:)
+    echo "     screenshot $shots/fallback-standalone.png, $lit of it drawn"
+    awk -v lit="$lit" 'BEGIN { exit !(lit > 0.8) }' || { echo "FAIL: the Standalone's window is mostly black"; exit 1; }
+    if pgrep -P "$standalone" -x kelvane-webview > /dev/null; then echo "FAIL: a helper runs"; exit 1; fi
+    [ "$(grep -c "^Kelvane: " "$home/standalone.err")" = 1 ] || { echo "FAIL: more than one line"; exit 1; }
+    echo "ok   one line on standard error and no helper process"
+    exit 0
 fi
 
 echo "== Standalone: $artefacts/Standalone/Kelvane"
