@@ -348,13 +348,32 @@ int checkFallback (Host& host, ScreenReader& screen, AudioProcessorParameter& in
     host.run (200);
     return failed ? 1 : 0;
 }
+/** Prints a parameter's value from the state the Standalone saved in its settings file. */
+int printSavedValue (const File& settings, const String& parameterId)
+{
+    const auto properties = XmlDocument::parse (settings);
+    const auto* saved = properties != nullptr ? properties->getChildByAttribute ("name", "filterState") : nullptr;
+    MemoryBlock state;
+    if (saved == nullptr || ! state.fromBase64Encoding (saved->getStringAttribute ("val")))
+        return 1;
+    const auto tree = AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* parameter = tree != nullptr ? tree->getChildByAttribute ("id", parameterId) : nullptr;
+    if (parameter == nullptr)
+        return 1;
+    std::cout << parameter->getStringAttribute ("value") << std::endl;
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc == 4 && String (argv[1]) == "--saved-value")
+        return printSavedValue (File (argv[2]), argv[3]);
+
     if (argc < 4)
     {
-        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | --fallback]\n";
+        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | --fallback]\n"
+                     "       kelvane_editor_host --saved-value <the Standalone's Kelvane.settings> <parameter id>\n";
         return 2;
     }
 

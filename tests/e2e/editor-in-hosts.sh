@@ -73,6 +73,23 @@ if [ "$mode" = Fallback ]; then
     if pgrep -P "$standalone" -x kelvane-webview > /dev/null; then echo "FAIL: a helper runs"; exit 1; fi
     [ "$(grep -c "^Kelvane: " "$home/standalone.err")" = 1 ] || { echo "FAIL: more than one line"; exit 1; }
     echo "ok   one line on standard error and no helper process"
+
+    # Drag the Input Gain slider (window coordinates: below the title bar and the muted-input
+    # banner), close the window with its own button, which saves the state, and read it back.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 200)) $((Y + 200)) mousedown 1 \
+        mousemove $((X + 250)) $((Y + 200)) sleep 0.05 mousemove $((X + 300)) $((Y + 200)) sleep 0.05 \
+        mousemove $((X + 350)) $((Y + 200)) sleep 0.05 mouseup 1
+    sleep 0.5
+    xdotool mousemove $((X + 1008)) $((Y + 14)) click 1
+    for _ in $(seq 100); do kill -0 "$standalone" 2> /dev/null || break; sleep 0.1; done
+    if kill -0 "$standalone" 2> /dev/null; then echo "FAIL: the Standalone did not close"; exit 1; fi
+    standalone=""
+    settings=$(find "$home" -name Kelvane.settings | head -1)
+    saved=$("$host" --saved-value "$settings" inputGain || true)
+    echo "     Input Gain saved by the Standalone after the drag: ${saved:-nothing} (default 0)"
+    awk -v v="$saved" 'BEGIN { exit !(v != "" && v + 0 > 1) }' || { echo "FAIL: the drag did not change the Standalone's Input Gain"; exit 1; }
+    echo "ok   a slider dragged in the Standalone's stand-in changed its Input Gain"
     exit 0
 fi
 
