@@ -6,11 +6,12 @@ namespace
 {
 constexpr int margin = 16, messageHeight = 84, columns = 2, columnGap = 32;
 constexpr float headlineSize = 20.0f, textSize = 15.0f;
-const juce::Colour background { 0xff1c1d20 }, headlineColour { 0xffffb74d }, textColour { 0xffe6e6e6 };
+const juce::Colour background{ 0xff1c1d20 }, headlineColour{ 0xffffb74d }, textColour{ 0xffe6e6e6 };
 } // namespace
 
 FallbackPanel::FallbackPanel (juce::AudioProcessor& processor, juce::String whatWentWrong, juce::String whatToDo)
-    : what (std::move (whatWentWrong)), remedy (std::move (whatToDo))
+    : what (std::move (whatWentWrong))
+    , remedy (std::move (whatToDo))
 {
     setOpaque (true);
     for (auto* parameter : processor.getParameters())

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <functional>
 
-
 namespace juce
 {
 // The framework's message loop step (its modal loops are off in the plug-in build).
@@ -35,7 +34,8 @@ struct FakeHelpers
     juce::File make (const juce::String& name, const juce::String& body) const
     {
         const auto program = folder.getChildFile (name);
-        program.replaceWithText ("#!/bin/sh\necho $$ >> '" + runs.getFullPathName() + "'\n" + body + "\n", false, false, "\n");
+        program.replaceWithText ("#!/bin/sh\necho $$ >> '" + runs.getFullPathName() + "'\n" + body + "\n", false, false,
+                                 "\n");
         program.setExecutePermission (true);
         return program;
     }
@@ -68,7 +68,9 @@ void keepRunning (WebUiEditor& editor, int ticks)
     for (int i = 0; i < ticks; ++i)
     {
         editor.timerCallback();
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
         juce::Thread::sleep (1);
     }
 }
@@ -77,10 +79,13 @@ void keepRunning (WebUiEditor& editor, int ticks)
 juce::StringArray children()
 {
     juce::StringArray found;
-    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
-        for (const auto& pid : juce::StringArray::fromTokens (task.getFile().getChildFile ("children").loadFileAsString(), false))
+    for (const auto& task :
+         juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        for (const auto& pid :
+             juce::StringArray::fromTokens (task.getFile().getChildFile ("children").loadFileAsString(), false))
             if (pid.isNotEmpty())
-                found.add (pid + ": " + juce::File ("/proc/" + pid + "/cmdline").loadFileAsString().replaceCharacter ('\0', ' '));
+                found.add (pid + ": " +
+                           juce::File ("/proc/" + pid + "/cmdline").loadFileAsString().replaceCharacter ('\0', ' '));
     return found;
 }
 
@@ -92,9 +97,12 @@ struct FallbackRig
     explicit FallbackRig (const juce::File& helper)
         : editor (new WebUiEditor (
               processor,
-              [helper] (sv::WebView::Options options)
-              { return std::make_unique<sv::HelperWebView> (std::move (options), helper, sv::HelperWebView::Start::whenPageWanted); },
-              sv::ManualOpener ({}, [] (const juce::File&) {}, std::cerr)))
+              [helper] (sv::WebView::Options options) {
+                  return std::make_unique<sv::HelperWebView> (std::move (options), helper,
+                                                              sv::HelperWebView::Start::whenPageWanted);
+              },
+              sv::ManualOpener (
+                  {}, [] (const juce::File&) {}, std::cerr)))
     {
     }
 
@@ -108,23 +116,41 @@ struct GestureLog final : public juce::AudioProcessorListener
     std::vector<std::pair<int, bool>> gestures;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, true }); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, false }); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back ({ index, true });
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back ({ index, false });
+    }
 };
 
 juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> at, juce::Point<float> downAt, bool buttonDown)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at,
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
              buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, downAt, now, 1, false };
+             juce::MouseInputSource::defaultPressure,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &target,
+             &target,
+             now,
+             downAt,
+             now,
+             1,
+             false };
 }
 
 /** An editor whose helper is missing, already showing its native controls. */
 struct NativeControls : public testing::Test
 {
     const FakeHelpers helpers;
-    FallbackRig rig { helpers.folder.getChildFile ("nothing-here") };
+    FallbackRig rig{ helpers.folder.getChildFile ("nothing-here") };
     sv::FallbackPanel* fallback = nullptr;
 
     void SetUp() override
@@ -137,8 +163,7 @@ struct NativeControls : public testing::Test
         ASSERT_NE (fallback, nullptr);
     }
 
-    template <typename Control>
-    Control& control (const char* parameterId)
+    template <typename Control> Control& control (const char* parameterId)
     {
         return dynamic_cast<Control&> (fallback->findControl (parameterId)->getControl());
     }
@@ -156,10 +181,14 @@ TEST (EditorFallback, AHelperThatCannotRunLeavesAMessageAndNativeControls)
         int allowedRuns;
     } cases[] = {
         { "missing", helpers.folder.getChildFile ("nothing-here"),
-          "The web view helper is missing: Kelvane expects it at " + helpers.folder.getChildFile ("nothing-here").getFullPathName() + ".", 0 },
-        { "exits 1 at once", helpers.make ("exits", "exit 1"), "The web view helper exited with status 1 before showing the page.", 1 },
-        { "loader error", helpers.make ("loader", "echo \"$0: error while loading shared libraries: libwebkit2gtk-4.1.so.0: "
-                                                  "cannot open shared object file: No such file or directory\" >&2\nexit 127"),
+          "The web view helper is missing: Kelvane expects it at " +
+              helpers.folder.getChildFile ("nothing-here").getFullPathName() + ".",
+          0 },
+        { "exits 1 at once", helpers.make ("exits", "exit 1"),
+          "The web view helper exited with status 1 before showing the page.", 1 },
+        { "loader error",
+          helpers.make ("loader", "echo \"$0: error while loading shared libraries: libwebkit2gtk-4.1.so.0: "
+                                  "cannot open shared object file: No such file or directory\" >&2\nexit 127"),
           "The web view helper cannot run: the library libwebkit2gtk-4.1.so.0 is missing.", 1 },
     };
 
@@ -196,7 +225,8 @@ TEST (EditorFallback, AHelperThatCannotRunLeavesAMessageAndNativeControls)
             if (line.startsWith ("Kelvane: "))
                 ourLines.add (line);
         ASSERT_EQ (ourLines.size(), 1) << errorOutput;
-        EXPECT_TRUE (ourLines[0].startsWith ("Kelvane: the editor's web view cannot run. " + c.expected)) << ourLines[0];
+        EXPECT_TRUE (ourLines[0].startsWith ("Kelvane: the editor's web view cannot run. " + c.expected))
+            << ourLines[0];
         EXPECT_TRUE (children().isEmpty()) << children().joinIntoString ("; ");
     }
 }
@@ -211,7 +241,8 @@ TEST (EditorFallback, AHelperThatKeepsDyingIsStartedThreeTimesThenGivenUp)
     keepRunning (*rig.editor, 100);
 
     EXPECT_EQ (helpers.pids().size(), 3);
-    EXPECT_EQ (rig.editor->getFallback()->getWhat(), "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
+    EXPECT_EQ (rig.editor->getFallback()->getWhat(),
+               "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
 }
 
 TEST (EditorFallback, AHelperKilledWhileOpenIsStartedAgain)
@@ -230,7 +261,8 @@ TEST (EditorFallback, AHelperKilledWhileOpenIsStartedAgain)
         EXPECT_EQ (rig.editor->getFallback(), nullptr);
         EXPECT_EQ (helpers.pids().size(), 2);
     }
-    EXPECT_TRUE (children().isEmpty()) << "closing the editor ends the restarted helper: " << children().joinIntoString ("; ");
+    EXPECT_TRUE (children().isEmpty()) << "closing the editor ends the restarted helper: "
+                                       << children().joinIntoString ("; ");
 }
 
 TEST_F (NativeControls, ChangeTheParametersAndFollowThem)
@@ -254,7 +286,6 @@ TEST_F (NativeControls, ChangeTheParametersAndFollowThem)
     EXPECT_NEAR (threshold.getValue(), rig.processor.apvts.getParameter ("threshold")->convertFrom0to1 (0.5f), 1e-3);
 }
 
-
 TEST_F (NativeControls, ADragOnASliderIsOneHostGesture)
 {
     GestureLog log;
@@ -264,7 +295,7 @@ TEST_F (NativeControls, ADragOnASliderIsOneHostGesture)
     const auto before = parameter->getValue();
 
     // From the track's left end to its right end (the value box sits right of it).
-    const juce::Point<float> from { 4.0f, slider.getHeight() / 2.0f };
+    const juce::Point<float> from{ 4.0f, slider.getHeight() / 2.0f };
     const auto to = (float) slider.getWidth() - slider.getTextBoxWidth() - 4.0f;
     slider.mouseDown (mouseAt (slider, from, from, true));
     for (float x = from.x; x < to; x += 10.0f)
@@ -274,6 +305,6 @@ TEST_F (NativeControls, ADragOnASliderIsOneHostGesture)
 
     EXPECT_GT (parameter->getValue(), before + 0.01f);
     const auto index = parameter->getParameterIndex();
-    const std::vector<std::pair<int, bool>> oneGesture { { index, true }, { index, false } };
+    const std::vector<std::pair<int, bool>> oneGesture{ { index, true }, { index, false } };
     EXPECT_EQ (log.gestures, oneGesture);
 }

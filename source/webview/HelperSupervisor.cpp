@@ -34,7 +34,10 @@ juce::String HelperSupervisor::Failure::line() const
     return "Kelvane: the editor's web view cannot run. " + what + " " + remedy;
 }
 
-HelperSupervisor::HelperSupervisor (juce::File programFile) : program (std::move (programFile)) {}
+HelperSupervisor::HelperSupervisor (juce::File programFile)
+    : program (std::move (programFile))
+{
+}
 
 HelperSupervisor::Failure HelperSupervisor::cannotStart (int spawnError) const
 {
@@ -43,11 +46,13 @@ HelperSupervisor::Failure HelperSupervisor::cannotStart (int spawnError) const
         return { "The web view helper is missing: Kelvane expects it at " + path + ".",
                  "Reinstall Kelvane so that kelvane-webview sits beside the plug-in" + juce::String (reopen) };
 
-    return { "The web view helper at " + path + " cannot be started (" + juce::String (std::strerror (spawnError)) + ").",
+    return { "The web view helper at " + path + " cannot be started (" + juce::String (std::strerror (spawnError)) +
+                 ").",
              "Make sure it is an executable program (reinstall Kelvane)" + juce::String (reopen) };
 }
 
-std::optional<HelperSupervisor::Failure> HelperSupervisor::ended (int waitStatus, const juce::String& errorOutput, double nowMs)
+std::optional<HelperSupervisor::Failure> HelperSupervisor::ended (int waitStatus, const juce::String& errorOutput,
+                                                                  double nowMs)
 {
     if (! upInThisRun)
         return endedEarly (waitStatus, errorOutput);
@@ -59,9 +64,10 @@ std::optional<HelperSupervisor::Failure> HelperSupervisor::ended (int waitStatus
     if ((int) deathTimesMs.size() < deathLimit)
         return std::nullopt;
 
-    return Failure { "The web view helper stopped " + juce::String (deathLimit) + " times within "
-                         + juce::String (juce::roundToInt (deathWindowMs / 1000.0)) + " seconds (last: " + describe (waitStatus) + ").",
-                     keepsFailing + juce::String (reopen) };
+    return Failure{ "The web view helper stopped " + juce::String (deathLimit) + " times within " +
+                        juce::String (juce::roundToInt (deathWindowMs / 1000.0)) +
+                        " seconds (last: " + describe (waitStatus) + ").",
+                    keepsFailing + juce::String (reopen) };
 }
 
 HelperSupervisor::Failure HelperSupervisor::endedEarly (int waitStatus, const juce::String& errorOutput) const
@@ -69,17 +75,20 @@ HelperSupervisor::Failure HelperSupervisor::endedEarly (int waitStatus, const ju
     const auto library = missingLibrary (errorOutput);
     if (library.isNotEmpty())
         return { "The web view helper cannot run: the library " + library + " is missing.",
-                 "Install the package that provides it (for WebKitGTK 4.1 on Debian: libwebkit2gtk-4.1-0)" + juce::String (reopen) };
+                 "Install the package that provides it (for WebKitGTK 4.1 on Debian: libwebkit2gtk-4.1-0)" +
+                     juce::String (reopen) };
 
     const auto said = lastLine (errorOutput);
-    return { "The web view helper " + describe (waitStatus) + " before showing the page" + (said.isEmpty() ? "" : ": " + said) + ".",
+    return { "The web view helper " + describe (waitStatus) + " before showing the page" +
+                 (said.isEmpty() ? "" : ": " + said) + ".",
              keepsFailing + juce::String (reopen) };
 }
 
 juce::String HelperSupervisor::describe (int waitStatus)
 {
     if (WIFSIGNALED (waitStatus))
-        return "was ended by signal " + juce::String (WTERMSIG (waitStatus)) + " (" + juce::String (strsignal (WTERMSIG (waitStatus))) + ")";
+        return "was ended by signal " + juce::String (WTERMSIG (waitStatus)) + " (" +
+               juce::String (strsignal (WTERMSIG (waitStatus))) + ")";
     return "exited with status " + juce::String (WEXITSTATUS (waitStatus));
 }
 } // namespace sv

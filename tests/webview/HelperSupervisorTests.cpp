@@ -5,8 +5,14 @@
 namespace
 {
 // Wait statuses as waitpid reports them on Linux.
-constexpr int exited (int code) { return code << 8; }
-constexpr int signalled (int signal) { return signal; }
+constexpr int exited (int code)
+{
+    return code << 8;
+}
+constexpr int signalled (int signal)
+{
+    return signal;
+}
 
 const juce::File program ("/opt/kelvane/kelvane-webview");
 constexpr const char* loaderError =
@@ -25,8 +31,10 @@ TEST (HelperSupervisor, AnEarlyEndGivesUpAndSaysWhy)
     } cases[] = {
         { "status", exited (1), "", "The web view helper exited with status 1 before showing the page." },
         { "status and its last words", exited (1), "Gtk-WARNING: x\nkelvane-webview: cannot open the X display\n\n",
-          "The web view helper exited with status 1 before showing the page: kelvane-webview: cannot open the X display." },
-        { "loader", exited (127), loaderError, "The web view helper cannot run: the library libwebkit2gtk-4.1.so.0 is missing." },
+          "The web view helper exited with status 1 before showing the page: kelvane-webview: cannot open the X "
+          "display." },
+        { "loader", exited (127), loaderError,
+          "The web view helper cannot run: the library libwebkit2gtk-4.1.so.0 is missing." },
         { "signal", signalled (9), "", "The web view helper was ended by signal 9 (Killed) before showing the page." },
     };
 
@@ -56,7 +64,8 @@ TEST (HelperSupervisor, AProgramThatCannotStartIsNamed)
     EXPECT_TRUE (missing.remedy.contains ("kelvane-webview sits beside the plug-in"));
 
     const auto refused = sv::HelperSupervisor (notExecutable.getFile()).cannotStart (EACCES);
-    EXPECT_EQ (refused.what, "The web view helper at " + notExecutable.getFile().getFullPathName() + " cannot be started (Permission denied).");
+    EXPECT_EQ (refused.what, "The web view helper at " + notExecutable.getFile().getFullPathName() +
+                                 " cannot be started (Permission denied).");
     EXPECT_EQ (missing.line(), "Kelvane: the editor's web view cannot run. " + missing.what + " " + missing.remedy);
 }
 
@@ -85,7 +94,8 @@ TEST (HelperSupervisor, DeathsAfterStartingAreRetriedUntilThreeFallWithinTenSeco
             const auto failure = supervisor.ended (exited (3), "", c.deathTimesMs[i]);
             EXPECT_EQ (failure.has_value(), (int) i == c.givesUpAt) << "death " << i;
             if (failure.has_value())
-                EXPECT_EQ (failure->what, "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
+                EXPECT_EQ (failure->what,
+                           "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
         }
     }
 }
