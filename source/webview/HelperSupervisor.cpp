@@ -9,16 +9,19 @@ namespace sv
 namespace
 {
 constexpr const char* loaderMark = "error while loading shared libraries: ";
+constexpr const char* loaderNotFound = "cannot open shared object file";
 constexpr const char* reopen = ", then open the editor again.";
 constexpr const char* keepsFailing = "Its messages are on standard error; reinstall Kelvane if this keeps happening";
 
-/** The library the dynamic loader named in the helper's last words, or nothing. */
-juce::String missingLibrary (const juce::String& errorOutput)
+/** The dynamic loader's complaint in the helper's last words, "library: reason", or nothing. */
+juce::String loaderComplaint (const juce::String& errorOutput)
 {
     const auto at = errorOutput.lastIndexOf (loaderMark);
     if (at < 0)
         return {};
-    return errorOutput.substring (at + (int) std::strlen (loaderMark)).upToFirstOccurrenceOf (":", false, false).trim();
+    return errorOutput.substring (at + (int) std::strlen (loaderMark))
+        .upToFirstOccurrenceOf ("\n", false, false)
+        .trim();
 }
 
 juce::String lastLine (const juce::String& errorOutput)
@@ -72,11 +75,17 @@ std::optional<HelperSupervisor::Failure> HelperSupervisor::ended (int waitStatus
 
 HelperSupervisor::Failure HelperSupervisor::endedEarly (int waitStatus, const juce::String& errorOutput) const
 {
-    const auto library = missingLibrary (errorOutput);
-    if (library.isNotEmpty())
-        return { "The web view helper cannot run: the library " + library + " is missing.",
+    const auto complaint = loaderComplaint (errorOutput);
+    if (complaint.isNotEmpty())
+    {
+        const auto library = complaint.upToFirstOccurrenceOf (":", false, false).trim();
+        const auto reason = complaint.fromFirstOccurrenceOf (":", false, false).trim();
+        return { "The web view helper cannot run: the library " + library +
+                     (reason.startsWith (loaderNotFound) ? juce::String (" is missing.")
+                                                         : " cannot be loaded (" + reason + ")."),
                  "Install the package that provides it (for WebKitGTK 4.1 on Debian: libwebkit2gtk-4.1-0)" +
                      juce::String (reopen) };
+    }
 
     const auto said = lastLine (errorOutput);
     return { "The web view helper " + describe (waitStatus) + " before showing the page" +

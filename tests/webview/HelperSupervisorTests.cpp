@@ -35,6 +35,11 @@ TEST (HelperSupervisor, AnEarlyEndGivesUpAndSaysWhy)
           "display." },
         { "loader", exited (127), loaderError,
           "The web view helper cannot run: the library libwebkit2gtk-4.1.so.0 is missing." },
+        { "loader, broken library", exited (127),
+          "/opt/kelvane/kelvane-webview: error while loading shared libraries: /tmp/l/libwebkit2gtk-4.1.so.0: file too "
+          "short\n",
+          "The web view helper cannot run: the library /tmp/l/libwebkit2gtk-4.1.so.0 cannot be loaded (file too "
+          "short)." },
         { "signal", signalled (9), "", "The web view helper was ended by signal 9 (Killed) before showing the page." },
     };
 
