@@ -82,8 +82,6 @@ void HelperWebView::startHelper()
     }
     if (pageWanted)
         helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
-    if (runs++ > 0)
-        reportRestart();
 }
 
 void HelperWebView::helperEnded()
@@ -144,6 +142,10 @@ void HelperWebView::handleFrameFromReader (frames::Frame&& frame, HelperProcess&
         {
             safeThis->supervisor.up();
             safeThis->embedPlug (juce::String (message.payload));
+            // The page starts afresh in a replacement helper; its scripts are best sent
+            // from now on, when it is about to load.
+            if (safeThis->windowsUp++ > 0)
+                safeThis->reportRestart();
         }
         else if (message.type == frames::Type::event)
             safeThis->dispatchEvent (juce::String::fromUTF8 (message.payload.data(), (int) message.payload.size()));

@@ -42,7 +42,7 @@ private:
     std::unique_ptr<juce::XEmbedComponent> embedded;
     std::unique_ptr<HelperProcess> helper;
     bool pageWanted = false, givenUp = false;
-    int runs = 0; // helpers started by this view
+    int windowsUp = 0; // helper windows that came up in this view
 
     void startWhenDue();
     void startHelper();

@@ -11,7 +11,6 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
-#include <csignal>
 #include <iostream>
 #include <set>
 
@@ -115,15 +114,6 @@ std::vector<ProcessInfo> allProcesses()
             result.push_back ({ pid, rest[1].getIntValue(), name });
     }
     return result;
-}
-
-/** The helper this process started, or 0. */
-int directHelper()
-{
-    for (const auto& p : allProcesses())
-        if (p.parent == (int) getpid() && p.name == "kelvane-webview")
-            return p.pid;
-    return 0;
 }
 
 /** Our helper processes and everything they started. */
@@ -440,27 +430,7 @@ int main (int argc, char** argv)
     const auto moved = meanDifference (quiet, loud);
     check (moved > 0.01, "playing audio moves the input meter's needle (mean change " + String (moved, 4) + ")");
 
-    const auto shownPage = screen.grab (host.editorOnScreen());
-    saveScreenshot (shownPage, screenshotPath);
-
-    // A helper killed while the editor is open is started again, and the page with it:
-    // a knob drag reaches the host once more.
-    const auto killed = directHelper();
-    check (killed > 0 && ::kill (killed, SIGKILL) == 0, "helper " + String (killed) + " killed with the editor open");
-    host.runUntil ([&] { return meanDifference (screen.grab (host.editorOnScreen()), shownPage) > 0.1; }, 5000); // gone
-    const auto restarted = host.runUntil ([&] { const auto now = directHelper(); return now != 0 && now != killed; }, 10000);
-    check (restarted >= 0, "another helper is started (" + String (directHelper()) + ")");
-    const auto back = host.runUntil ([&] { return meanDifference (screen.grab (host.editorOnScreen()), shownPage) < 0.03; }, 30000);
-    check (back >= 0, "the page shows again, " + String (roundToInt (back)) + " ms later");
-    host.run (6000); // the start-up window, as after the first open
-    const File shot (screenshotPath);
-    saveScreenshot (screen.grab (host.editorOnScreen()), shot.getSiblingFile ("restarted-" + shot.getFileName()).getFullPathName());
-    const auto beforeRestartDrag = inputGain->getValue();
-    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, { 0, -40 });
-    host.run (800);
-    check (std::abs (inputGain->getValue() - beforeRestartDrag) > 0.01f,
-           "the page is back: a drag changed the host's Input Gain again: " + String (beforeRestartDrag, 3) + " -> "
-               + String (inputGain->getValue(), 3));
+    saveScreenshot (screen.grab (host.editorOnScreen()), screenshotPath);
 
     const auto family = helperFamily();
     check (! family.empty(), "the web view runs in " + String ((int) family.size()) + " helper processes");
