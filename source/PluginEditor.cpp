@@ -107,7 +107,17 @@ sv::WebView::Options WebUiEditor::makeOptions()
 {
     return sv::WebView::Options {}
         .withResourceProvider (&WebUiEditor::provide)
-        .withEventListener ("svparam", [this] (const juce::var& payload) { onParamFromJs (payload); });
+        .withEventListener ("svparam", [this] (const juce::var& payload) { onParamFromJs (payload); })
+        .withFailureListener ([this] (const juce::String& what, const juce::String& remedy) { showFallback (what, remedy); })
+        .withRestartListener ([this] { pageTicks = 0; }); // a fresh page needs the start-up scripts again
+}
+
+void WebUiEditor::showFallback (const juce::String& what, const juce::String& remedy)
+{
+    browser->setVisible (false);
+    fallback = std::make_unique<sv::FallbackPanel> (processorRef, what, remedy);
+    addAndMakeVisible (*fallback);
+    fallback->setBounds (getLocalBounds());
 }
 
 std::optional<sv::WebResource> WebUiEditor::provide (const juce::String& path)
@@ -123,6 +133,8 @@ std::optional<sv::WebResource> WebUiEditor::provide (const juce::String& path)
 void WebUiEditor::resized()
 {
     browser->setBounds (getLocalBounds());
+    if (fallback != nullptr)
+        fallback->setBounds (getLocalBounds());
     if (! pageRequested && getPeer() != nullptr)
         requestPage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FallbackPanel.h"
 #include "ManualOpener.h"
 #include "assist/AssistPass.h"
 #include "link/OsChoiceSync.h"
@@ -69,6 +70,9 @@ public:
     /** Hands the user manual to the editor's manual opener. */
     void openManual();
 
+    /** The native panel shown in place of the page once the web view gave up, or null. */
+    sv::FallbackPanel* getFallback() const noexcept { return fallback.get(); }
+
     /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
     static juce::String meterScript (float inDb, float outDb, float grDb, double vuRef);
 
@@ -84,8 +88,10 @@ private:
     sv::AssistPass assist;
     sv::ManualOpener manual;
     int pageTicks = 0;
+    std::unique_ptr<sv::FallbackPanel> fallback;
 
     sv::WebView::Options makeOptions();
+    void showFallback (const juce::String& what, const juce::String& remedy);
     void requestPage();
     void evaluate (const juce::String& script, sv::WebView::Delivery delivery = sv::WebView::Delivery::always);
 

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -30,11 +32,14 @@ int moveAboveHelperFd (int fd)
     return moved;
 }
 
-pid_t spawnWithSocket (const juce::File& program, int childFd)
+/** Spawns program with childFd as its descriptor 3 and errorFd as its standard error;
+    returns the pid, or -1 with the reason in error. */
+pid_t spawnWithSocket (const juce::File& program, int childFd, int errorFd, int& error)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_adddup2 (&actions, childFd, helperSocketFd);
+    posix_spawn_file_actions_adddup2 (&actions, errorFd, STDERR_FILENO);
     // The host's own descriptors are none of the helper's business.
     posix_spawn_file_actions_addclosefrom_np (&actions, helperSocketFd + 1);
 
@@ -52,33 +57,73 @@ pid_t spawnWithSocket (const juce::File& program, int childFd)
     char* const argv[] = { const_cast<char*> (path.c_str()), nullptr };
 
     pid_t pid = -1;
-    if (posix_spawn (&pid, path.c_str(), &actions, &attributes, argv, environ) != 0)
+    error = posix_spawn (&pid, path.c_str(), &actions, &attributes, argv, environ);
+    if (error != 0)
         pid = -1;
 
     posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     return pid;
 }
+
+void closeAll (std::initializer_list<int> fds)
+{
+    for (const int fd : fds)
+        if (fd >= 0)
+            close (fd);
+}
+
+/** Writes all of text to our own standard error, as the helper would have. */
+void passOn (const char* text, std::size_t size)
+{
+    while (size > 0)
+    {
+        const auto n = write (STDERR_FILENO, text, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text += n;
+        size -= (std::size_t) n;
+    }
+}
 } // namespace
 
-std::unique_ptr<HelperProcess> HelperProcess::start (const juce::File& program, FrameHandler onFrame)
+std::unique_ptr<HelperProcess> HelperProcess::start (const juce::File& program, FrameHandler onFrame, EndHandler onEnd,
+                                                     int* spawnError)
 {
-    int fds[2];
-    if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    const auto fail = [&] (int reason) -> std::unique_ptr<HelperProcess>
+    {
+        if (spawnError != nullptr)
+            *spawnError = reason;
         return nullptr;
+    };
 
-    const int childFd = moveAboveHelperFd (fds[1]);
-    const pid_t pid = childFd < 0 ? -1 : spawnWithSocket (program, childFd);
-    if (childFd >= 0)
-        close (childFd);
+    int sockets[2], errorPipe[2];
+    if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return fail (errno);
+    if (pipe2 (errorPipe, O_CLOEXEC) != 0)
+    {
+        const int error = errno;
+        closeAll ({ sockets[0], sockets[1] });
+        return fail (error);
+    }
+    // Only our end: the helper's standard error blocks as any would.
+    fcntl (errorPipe[0], F_SETFL, O_NONBLOCK);
+
+    const int childFd = moveAboveHelperFd (sockets[1]);
+    const int childErrorFd = moveAboveHelperFd (errorPipe[1]);
+    int error = EMFILE;
+    const pid_t pid = childFd < 0 || childErrorFd < 0 ? -1 : spawnWithSocket (program, childFd, childErrorFd, error);
+    closeAll ({ childFd, childErrorFd });
 
     if (pid < 0)
     {
-        close (fds[0]);
-        return nullptr;
+        closeAll ({ sockets[0], errorPipe[0] });
+        return fail (error);
     }
 
-    return std::unique_ptr<HelperProcess> (new HelperProcess (pid, fds[0], std::move (onFrame)));
+    return std::unique_ptr<HelperProcess> (new HelperProcess (pid, sockets[0], errorPipe[0], std::move (onFrame), std::move (onEnd)));
 }
 
 juce::File HelperProcess::shippedProgram()
@@ -90,23 +135,33 @@ juce::File HelperProcess::shippedProgram()
     return juce::File (juce::String::fromUTF8 (info.dli_fname)).getSiblingFile (programName);
 }
 
-HelperProcess::HelperProcess (pid_t childPid, int socketFd, FrameHandler onFrame)
-    : pid (childPid), socket { socketFd }, handler (std::move (onFrame)), writer (socketFd),
-      reader ([this] { readFrames(); })
+HelperProcess::HelperProcess (pid_t childPid, int socketFd, int errorFd, FrameHandler onFrame, EndHandler onEnd)
+    : pid (childPid), socket { socketFd }, errorPipe { errorFd }, handler (std::move (onFrame)),
+      endHandler (std::move (onEnd)), writer (socketFd), reader ([this] { readFrames(); })
 {
 }
 
 HelperProcess::~HelperProcess()
 {
     // Wakes the reader and the writer and tells the helper to exit.
+    closing = true;
     shutdown (fd, SHUT_RDWR);
-    reader.join();
-    reap();
+    if (reader.joinable())
+        reader.join();
+    if (! reaped)
+        reap();
 }
 
 HelperProcess::OwnedFd::~OwnedFd()
 {
     close (fd);
+}
+
+HelperProcess::Ending HelperProcess::finish()
+{
+    reader.join();
+    const auto status = reap();
+    return { status, errorTail };
 }
 
 void HelperProcess::send (frames::Type type, std::string_view payload)
@@ -124,37 +179,80 @@ void HelperProcess::readFrames()
     frames::Decoder decoder;
     frames::Frame frame;
     char buffer[65536];
+    pollfd watched[2] = { { fd, POLLIN, 0 }, { errorPipe.fd, POLLIN, 0 } };
 
     for (;;)
     {
+        if (poll (watched, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+
+        // A negative descriptor is skipped: the helper's standard error has closed.
+        if (watched[1].revents != 0 && ! readErrorOutput())
+            watched[1].fd = -1;
+        if (watched[0].revents == 0)
+            continue;
+
         const auto n = recv (fd, buffer, sizeof (buffer), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            break;
 
         decoder.append (buffer, (std::size_t) n);
         while (decoder.next (frame))
             handler (std::move (frame), *this);
 
         if (decoder.isBroken())
-            return;
+            break;
+    }
+
+    // The socket closes as the helper exits, after anything it wrote on the way out.
+    readErrorOutput();
+    if (! closing && endHandler != nullptr)
+        endHandler();
+}
+
+bool HelperProcess::readErrorOutput()
+{
+    char buffer[4096];
+    for (;;)
+    {
+        const auto n = read (errorPipe.fd, buffer, sizeof (buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN;
+        if (n == 0)
+            return false;
+
+        passOn (buffer, (std::size_t) n);
+        errorTail.append (buffer, (std::size_t) n);
+        if (errorTail.size() > errorTailBytes)
+            errorTail.erase (0, errorTail.size() - errorTailBytes);
     }
 }
 
-void HelperProcess::reap()
+int HelperProcess::reap()
 {
+    reaped = true;
+    int status = 0;
+
     // The helper leaves as soon as it sees the socket close; give it a moment to
     // tear WebKit down before insisting.
     for (int waitedMs = 0; waitedMs < 2000; waitedMs += 5)
     {
-        const auto result = waitpid (pid, nullptr, WNOHANG);
+        const auto result = waitpid (pid, &status, WNOHANG);
         if (result == pid || (result < 0 && errno == ECHILD))
-            return;
+            return status;
         usleep (5000);
     }
 
     kill (pid, SIGKILL);
-    waitpid (pid, nullptr, 0);
+    waitpid (pid, &status, 0);
+    return status;
 }
 } // namespace sv

@@ -5,8 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <sys/types.h>
@@ -15,18 +17,31 @@ namespace sv
 {
 /** The web view helper program, running as a child process, and the socket to it.
     Frames from the helper arrive on a reader thread; frames to it go through a
-    FrameWriter, so no call here waits for the helper. Destroying this closes the
-    socket, which makes the helper exit, and reaps it. */
+    FrameWriter, so no call here waits for the helper. The helper's standard error is
+    passed on to ours, and its last lines are kept to say why it ended. Destroying this
+    closes the socket, which makes the helper exit, and reaps it. */
 class HelperProcess
 {
 public:
     /** Called on the reader thread for each frame from the helper, in order; replies
         may be sent through the given process right away. */
     using FrameHandler = std::function<void (frames::Frame&&, HelperProcess&)>;
+    /** Called once on the reader thread when the helper has gone (its socket closed or
+        it sent garbage), after its last frame; not called when this object closes it. */
+    using EndHandler = std::function<void()>;
+
+    /** How a helper run ended. */
+    struct Ending
+    {
+        int waitStatus = 0;      ///< as waitpid reports it
+        std::string errorOutput; ///< the end of what the helper wrote to its standard error
+    };
 
     /** Starts program with one end of a new socket pair as its descriptor 3; null when
-        the socket or the process cannot be made. Message thread. */
-    static std::unique_ptr<HelperProcess> start (const juce::File& program, FrameHandler onFrame);
+        the socket or the process cannot be made, with the reason's errno in spawnError
+        when given. Message thread. */
+    static std::unique_ptr<HelperProcess> start (const juce::File& program, FrameHandler onFrame, EndHandler onEnd,
+                                                 int* spawnError = nullptr);
 
     /** The helper program shipped beside the binary that holds this code: the plug-in's
         .so inside its bundle, or the Standalone executable. */
@@ -39,12 +54,20 @@ public:
     /** Sends a frame that a newer sendLatest may replace while it still waits. */
     void sendLatest (frames::Type type, std::string_view payload);
 
+    /** After the end handler ran: waits for the helper to exit (killing it if it lingers)
+        and says how it ended. Call once. */
+    Ending finish();
+
     pid_t getPid() const noexcept { return pid; }
 
+    /** How much of the helper's standard error is kept. */
+    static constexpr std::size_t errorTailBytes = 4096;
+
 private:
-    HelperProcess (pid_t childPid, int socketFd, FrameHandler onFrame);
+    HelperProcess (pid_t childPid, int socketFd, int errorFd, FrameHandler onFrame, EndHandler onEnd);
     void readFrames();
-    void reap();
+    bool readErrorOutput();
+    int reap();
 
     /** Closes the socket last, after the writer and the reader have stopped using it. */
     struct OwnedFd
@@ -54,9 +77,13 @@ private:
     };
 
     const pid_t pid;
-    const OwnedFd socket;
+    const OwnedFd socket, errorPipe;
     const int fd = socket.fd;
     const FrameHandler handler;
+    const EndHandler endHandler;
+    std::string errorTail; // reader thread until it has been joined
+    std::atomic<bool> closing { false };
+    bool reaped = false;
     FrameWriter writer;
     std::thread reader;
 

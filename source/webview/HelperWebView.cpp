@@ -1,8 +1,11 @@
 #include "HelperWebView.h"
 
+#include <iostream>
+
 namespace sv
 {
-HelperWebView::HelperWebView (Options opts) : WebView (std::move (opts))
+HelperWebView::HelperWebView (Options opts, juce::File program, Start start)
+    : WebView (std::move (opts)), startWhen (start), supervisor (std::move (program))
 {
     setOpaque (true);
 }
@@ -17,9 +20,10 @@ HelperWebView::~HelperWebView()
 void HelperWebView::loadPage()
 {
     pageWanted = true;
-    startWhenOnScreen();
     if (helper != nullptr)
         helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+    else
+        startWhenDue();
 }
 
 void HelperWebView::evaluate (const juce::String& script, Delivery delivery)
@@ -40,20 +44,71 @@ void HelperWebView::resized()
         embedded->setBounds (getLocalBounds());
 }
 
-void HelperWebView::parentHierarchyChanged() { startWhenOnScreen(); }
+void HelperWebView::parentHierarchyChanged() { startWhenDue(); }
 
-void HelperWebView::visibilityChanged() { startWhenOnScreen(); }
+void HelperWebView::visibilityChanged() { startWhenDue(); }
 
-void HelperWebView::startWhenOnScreen()
+void HelperWebView::startWhenDue()
 {
-    if (helper != nullptr || ! isShowing() || getPeer() == nullptr)
+    if (helper != nullptr || givenUp)
+        return;
+    if (startWhen == Start::whenPageWanted ? ! pageWanted : ! isShowing() || getPeer() == nullptr)
         return;
 
-    helper = HelperProcess::start (HelperProcess::shippedProgram(),
-                                   [this] (frames::Frame&& frame, HelperProcess& from) { handleFrameFromReader (std::move (frame), from); });
+    startHelper();
+}
 
-    if (helper != nullptr && pageWanted)
+void HelperWebView::startHelper()
+{
+    supervisor.starting();
+    int spawnError = 0;
+    helper = HelperProcess::start (
+        supervisor.getProgram(),
+        [this] (frames::Frame&& frame, HelperProcess& from) { handleFrameFromReader (std::move (frame), from); },
+        [safeThis = juce::Component::SafePointer<HelperWebView> (this)]
+        {
+            juce::MessageManager::callAsync ([safeThis]
+            {
+                if (safeThis != nullptr)
+                    safeThis->helperEnded();
+            });
+        },
+        &spawnError);
+
+    if (helper == nullptr)
+    {
+        giveUp (supervisor.cannotStart (spawnError));
+        return;
+    }
+    if (pageWanted)
         helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+}
+
+void HelperWebView::helperEnded()
+{
+    if (helper == nullptr)
+        return;
+
+    const auto ending = helper->finish();
+    embedded.reset(); // its window went with the helper
+    helper.reset();
+
+    const auto failure = supervisor.ended (ending.waitStatus, juce::String::fromUTF8 (ending.errorOutput.data(), (int) ending.errorOutput.size()),
+                                           juce::Time::getMillisecondCounterHiRes());
+    if (failure.has_value())
+    {
+        giveUp (*failure);
+        return;
+    }
+
+    startWhenDue();
+}
+
+void HelperWebView::giveUp (const HelperSupervisor::Failure& failure)
+{
+    givenUp = true;
+    std::cerr << failure.line() << std::endl;
+    reportFailure (failure.what, failure.remedy);
 }
 
 // Reader thread. Resources are answered right here (the provider only reads constant
@@ -84,7 +139,14 @@ void HelperWebView::handleFrameFromReader (frames::Frame&& frame, HelperProcess&
             return;
 
         if (message.type == frames::Type::ready)
+        {
+            safeThis->supervisor.up();
             safeThis->embedPlug (juce::String (message.payload));
+            // The page starts afresh in a replacement helper; its scripts are best sent
+            // from now on, when it is about to load.
+            if (safeThis->windowsUp++ > 0)
+                safeThis->reportRestart();
+        }
         else if (message.type == frames::Type::event)
             safeThis->dispatchEvent (juce::String::fromUTF8 (message.payload.data(), (int) message.payload.size()));
     });

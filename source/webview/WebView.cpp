@@ -17,6 +17,20 @@ WebView::Options WebView::Options::withEventListener (const juce::String& eventI
     return copy;
 }
 
+WebView::Options WebView::Options::withFailureListener (FailureListener listener) const
+{
+    auto copy = *this;
+    copy.failureListener = std::move (listener);
+    return copy;
+}
+
+WebView::Options WebView::Options::withRestartListener (std::function<void()> listener) const
+{
+    auto copy = *this;
+    copy.restartListener = std::move (listener);
+    return copy;
+}
+
 WebView::WebView (Options opts) : options (std::move (opts)) {}
 
 void WebView::dispatchEvent (const juce::String& json) const
@@ -31,6 +45,18 @@ void WebView::dispatchEvent (const juce::String& json) const
 
     for (const auto& listener : found->second)
         listener (message["payload"]);
+}
+
+void WebView::reportFailure (const juce::String& what, const juce::String& remedy) const
+{
+    if (options.failureListener != nullptr)
+        options.failureListener (what, remedy);
+}
+
+void WebView::reportRestart() const
+{
+    if (options.restartListener != nullptr)
+        options.restartListener();
 }
 
 std::optional<WebResource> WebView::provide (const juce::String& path) const

@@ -24,17 +24,26 @@ class WebView : public juce::Component
 public:
     using ResourceProvider = std::function<std::optional<WebResource> (const juce::String& path)>;
     using EventListener = std::function<void (const juce::var& payload)>;
+    /** The view has given up showing the page: what went wrong, and what the user can do. */
+    using FailureListener = std::function<void (const juce::String& what, const juce::String& remedy)>;
 
     /** How a view is built: where the page comes from and who hears its events. */
     struct Options
     {
         ResourceProvider resourceProvider;
         std::map<juce::String, std::vector<EventListener>> eventListeners;
+        FailureListener failureListener;
+        std::function<void()> restartListener;
 
         /** Serves every address under getResourceProviderRoot() from the provider. */
         Options withResourceProvider (ResourceProvider provider) const;
         /** Adds a listener for the page's events named eventId. */
         Options withEventListener (const juce::String& eventId, EventListener listener) const;
+        /** Hears once when the view gives up; it then shows nothing and starts nothing. */
+        Options withFailureListener (FailureListener listener) const;
+        /** Hears each time the page is loaded afresh after the view lost it (its process
+            died and was replaced); scripts run before are gone. */
+        Options withRestartListener (std::function<void()> listener) const;
     };
 
     /** How an evaluated script may be treated while it waits to be sent. */
@@ -60,6 +69,12 @@ protected:
     /** Delivers one page event (JSON {"eventId", "payload"}) to its listeners, in order.
         Anything that is not such an object (see PageJson) is ignored. Message thread. */
     void dispatchEvent (const juce::String& json) const;
+
+    /** Tells the failure listener that the view gave up. Message thread. */
+    void reportFailure (const juce::String& what, const juce::String& remedy) const;
+
+    /** Tells the restart listener that the page is being loaded afresh. Message thread. */
+    void reportRestart() const;
 
     /** The provider's answer for a path; may be called on any thread. */
     std::optional<WebResource> provide (const juce::String& path) const;

@@ -1,7 +1,8 @@
 // A small plug-in host for the editor's end-to-end check under X: loads the built VST3 or
 // LV2 from disk, opens the editor, waits for the page, drags a knob with real mouse input
 // (xdotool), plays audio and watches the meters, and opens and closes the editor again
-// and again, checking that no helper process is left behind.
+// and again, checking that no helper process is left behind. With --fallback it loads a
+// bundle whose web view helper has been taken away and checks the editor's native stand-in.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +24,8 @@ constexpr int blockSize = 512;
 // Places on the 1024 x 512 surface, relative to the editor's top-left corner.
 const Point<int> inputGainKnob { 192, 288 };
 const Rectangle<int> inputMeter { 64, 80, 256, 128 };
+// The native stand-in's first control row (Input Gain): its slider's track.
+const Point<int> fallbackInputGainSlider { 200, 143 };
 
 bool failed = false;
 
@@ -277,12 +280,16 @@ std::unique_ptr<AudioPluginInstance> load (const String& format, const String& p
     return instance;
 }
 
-/** Drags up from a point with real mouse input while the host runs its message loop. */
-void drag (Host& host, Point<int> from, int upPixels)
+/** Drags from a point by a distance with real mouse input while the host runs its message loop. */
+void drag (Host& host, Point<int> from, Point<int> by)
 {
+    constexpr int steps = 10;
     StringArray command { "xdotool", "mousemove", String (from.x), String (from.y), "mousedown", "1" };
-    for (int moved = 4; moved <= upPixels; moved += 4)
-        command.addArray ({ "mousemove", String (from.x), String (from.y - moved), "sleep", "0.01" });
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto at = from + by * step / steps;
+        command.addArray ({ "mousemove", String (at.x), String (at.y), "sleep", "0.01" });
+    }
     command.addArray ({ "mouseup", "1" });
 
     ChildProcess xdotool;
@@ -290,18 +297,79 @@ void drag (Host& host, Point<int> from, int upPixels)
     while (xdotool.isRunning())
         host.runWithoutAudio (10);
 }
+/** Counts a parameter's change gestures as the host sees them. */
+struct GestureCount final : public AudioProcessorParameter::Listener
+{
+    int begun = 0, ended = 0;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+};
+
+void saveScreenshot (const Image& shot, const String& path)
+{
+    File (path).deleteFile();
+    FileOutputStream out { File (path) };
+    check (PNGImageFormat().writeImageToStream (shot, out), "screenshot saved to " + path);
+}
+
+/** The editor of a bundle without its web view helper: a native stand-in that works. */
+int checkFallback (Host& host, ScreenReader& screen, AudioProcessorParameter& inputGain, const String& screenshotPath)
+{
+    const auto painted = [&] { return paintedShare (screen.grab (host.editorOnScreen())) > 0.3; };
+    host.openEditor();
+    check (host.runUntil (painted, 20000) >= 0, "the editor draws its native stand-in");
+    host.run (500);
+    check (helperFamily().empty(), "no web view helper runs");
+    saveScreenshot (screen.grab (host.editorOnScreen()), screenshotPath);
+
+    GestureCount gestures;
+    inputGain.addListener (&gestures);
+    const auto before = inputGain.getValue();
+    drag (host, host.editorOnScreen().getPosition() + fallbackInputGainSlider, { 150, 0 });
+    host.run (300);
+    inputGain.removeListener (&gestures);
+    check (std::abs (inputGain.getValue() - before) > 0.01f,
+           "dragging the stand-in's slider changed the host's Input Gain: " + String (before, 3) + " -> "
+               + String (inputGain.getValue(), 3) + " (" + inputGain.getCurrentValueAsText() + ")");
+    check (gestures.begun >= 1 && gestures.begun == gestures.ended,
+           "the drag reached the host as gestures: " + String (gestures.begun) + " begun, " + String (gestures.ended) + " ended");
+
+    host.closeEditor();
+    host.run (200);
+    return failed ? 1 : 0;
+}
+/** Prints a parameter's value from the state the Standalone saved in its settings file. */
+int printSavedValue (const File& settings, const String& parameterId)
+{
+    const auto properties = XmlDocument::parse (settings);
+    const auto* saved = properties != nullptr ? properties->getChildByAttribute ("name", "filterState") : nullptr;
+    MemoryBlock state;
+    if (saved == nullptr || ! state.fromBase64Encoding (saved->getStringAttribute ("val")))
+        return 1;
+    const auto tree = AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* parameter = tree != nullptr ? tree->getChildByAttribute ("id", parameterId) : nullptr;
+    if (parameter == nullptr)
+        return 1;
+    std::cout << parameter->getStringAttribute ("value") << std::endl;
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc == 4 && String (argv[1]) == "--saved-value")
+        return printSavedValue (File (argv[2]), argv[3]);
+
     if (argc < 4)
     {
-        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds]\n";
+        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | --fallback]\n"
+                     "       kelvane_editor_host --saved-value <the Standalone's Kelvane.settings> <parameter id>\n";
         return 2;
     }
 
     const String format (argv[1]), bundle (argv[2]), screenshotPath (argv[3]);
-    const int rounds = argc > 4 ? String (argv[4]).getIntValue() : 10;
+    const bool fallback = argc > 4 && String (argv[4]) == "--fallback";
+    const int rounds = argc > 4 && ! fallback ? String (argv[4]).getIntValue() : 10;
 
     const ScopedJuceInitialiser_GUI gui;
     ScreenReader screen;
@@ -318,6 +386,8 @@ int main (int argc, char** argv)
     check (inputGain != nullptr, "the host sees the Input Gain parameter among " + host.parameterNames());
     if (inputGain == nullptr)
         return 1;
+    if (fallback)
+        return checkFallback (host, screen, *inputGain, screenshotPath);
 
     const auto pageShown = [&] { return paintedShare (screen.grab (host.editorOnScreen())) > 0.3; };
 
@@ -340,7 +410,7 @@ int main (int argc, char** argv)
 
     // A knob drag with real mouse input must reach the host's own parameter.
     const auto before = inputGain->getValue();
-    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, 40);
+    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, { 0, -40 });
     host.runWithoutAudio (500);
     std::cout << "     host value after the drag, with no audio block run yet: " << inputGain->getCurrentValueAsText()
               << (inputGain->getValue() != before ? " (changed)" : " (unchanged)") << std::endl;
@@ -360,10 +430,7 @@ int main (int argc, char** argv)
     const auto moved = meanDifference (quiet, loud);
     check (moved > 0.01, "playing audio moves the input meter's needle (mean change " + String (moved, 4) + ")");
 
-    const auto shot = screen.grab (host.editorOnScreen());
-    File (screenshotPath).deleteFile();
-    FileOutputStream out { File (screenshotPath) };
-    check (PNGImageFormat().writeImageToStream (shot, out), "screenshot saved to " + screenshotPath);
+    saveScreenshot (screen.grab (host.editorOnScreen()), screenshotPath);
 
     const auto family = helperFamily();
     check (! family.empty(), "the web view runs in " + String ((int) family.size()) + " helper processes");

@@ -1,0 +1,310 @@
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "webview/HelperWebView.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace juce
+{
+// The framework's message loop step (its modal loops are off in the plug-in build).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// Frames the fake helpers write to their socket: a 4-byte little-endian length, the type
+// 'W' (window up) and the window id "0", which the view does not embed.
+constexpr const char* windowUpFrame = R"(printf '\002\000\000\000W0' >&3)";
+// Long enough for any helper run; the tests wait on events, never on time.
+constexpr double safetyTimeoutMs = 20000.0;
+
+/** A folder with fake helper programs; each run writes its pid to a runs file. */
+struct FakeHelpers
+{
+    const juce::TemporaryFile folderName;
+    const juce::File folder = folderName.getFile();
+    const juce::File runs = folder.getChildFile ("runs");
+
+    FakeHelpers() { folder.createDirectory(); }
+    ~FakeHelpers() { folder.deleteRecursively(); }
+
+    juce::File make (const juce::String& name, const juce::String& body) const
+    {
+        const auto program = folder.getChildFile (name);
+        program.replaceWithText ("#!/bin/sh\necho $$ >> '" + runs.getFullPathName() + "'\n" + body + "\n", false, false,
+                                 "\n");
+        program.setExecutePermission (true);
+        return program;
+    }
+
+    juce::StringArray pids() const
+    {
+        auto lines = juce::StringArray::fromLines (runs.loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+};
+
+/** Runs the message loop until done() or the safety timeout. */
+bool pumpUntil (const std::function<bool()>& done)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + safetyTimeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+/** Runs the message loop and the editor's timer for a while, as a host would. */
+void keepRunning (WebUiEditor& editor, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+    {
+        editor.timerCallback();
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (1);
+    }
+}
+
+/** The command lines of this process's children, running or not yet reaped. */
+juce::StringArray children()
+{
+    juce::StringArray found;
+    for (const auto& task :
+         juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        for (const auto& pid :
+             juce::StringArray::fromTokens (task.getFile().getChildFile ("children").loadFileAsString(), false))
+            if (pid.isNotEmpty())
+                found.add (pid + ": " +
+                           juce::File ("/proc/" + pid + "/cmdline").loadFileAsString().replaceCharacter ('\0', ' '));
+    return found;
+}
+
+struct FallbackRig
+{
+    VcaProcessor processor;
+    std::unique_ptr<WebUiEditor> editor;
+
+    explicit FallbackRig (const juce::File& helper)
+        : editor (new WebUiEditor (
+              processor,
+              [helper] (sv::WebView::Options options) {
+                  return std::make_unique<sv::HelperWebView> (std::move (options), helper,
+                                                              sv::HelperWebView::Start::whenPageWanted);
+              },
+              sv::ManualOpener (
+                  {}, [] (const juce::File&) {}, std::cerr)))
+    {
+    }
+
+    /** Ticks until the page is asked for, which starts the helper. */
+    void open() { keepRunning (*editor, 16); }
+};
+
+/** Counts the change gestures the processor reports to its host, per parameter index. */
+struct GestureLog final : public juce::AudioProcessorListener
+{
+    std::vector<std::pair<int, bool>> gestures;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back ({ index, true });
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back ({ index, false });
+    }
+};
+
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> at, juce::Point<float> downAt, bool buttonDown)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
+             buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+             juce::MouseInputSource::defaultPressure,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &target,
+             &target,
+             now,
+             downAt,
+             now,
+             1,
+             false };
+}
+
+/** An editor whose helper is missing, already showing its native controls. */
+struct NativeControls : public testing::Test
+{
+    const FakeHelpers helpers;
+    FallbackRig rig{ helpers.folder.getChildFile ("nothing-here") };
+    sv::FallbackPanel* fallback = nullptr;
+
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        rig.open();
+        pumpUntil ([&] { return rig.editor->getFallback() != nullptr; });
+        testing::internal::GetCapturedStderr();
+        fallback = rig.editor->getFallback();
+        ASSERT_NE (fallback, nullptr);
+    }
+
+    template <typename Control> Control& control (const char* parameterId)
+    {
+        return dynamic_cast<Control&> (fallback->findControl (parameterId)->getControl());
+    }
+};
+} // namespace
+
+TEST (EditorFallback, AHelperThatCannotRunLeavesAMessageAndNativeControls)
+{
+    const FakeHelpers helpers;
+    const struct
+    {
+        const char* name;
+        juce::File program;
+        juce::String expected;
+        int allowedRuns;
+    } cases[] = {
+        { "missing", helpers.folder.getChildFile ("nothing-here"),
+          "The web view helper is missing: Kelvane expects it at " +
+              helpers.folder.getChildFile ("nothing-here").getFullPathName() + ".",
+          0 },
+        { "exits 1 at once", helpers.make ("exits", "exit 1"),
+          "The web view helper exited with status 1 before showing the page.", 1 },
+        { "loader error",
+          helpers.make ("loader", "echo \"$0: error while loading shared libraries: libwebkit2gtk-4.1.so.0: "
+                                  "cannot open shared object file: No such file or directory\" >&2\nexit 127"),
+          "The web view helper cannot run: the library libwebkit2gtk-4.1.so.0 is missing.", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        helpers.runs.deleteFile();
+        testing::internal::CaptureStderr();
+        {
+            FallbackRig rig (c.program);
+            rig.open();
+            ASSERT_TRUE (pumpUntil ([&] { return rig.editor->getFallback() != nullptr; }));
+
+            // Retries have stopped: the editor runs on and starts nothing more.
+            keepRunning (*rig.editor, 100);
+            EXPECT_EQ (helpers.pids().size(), c.allowedRuns);
+
+            const auto* fallback = rig.editor->getFallback();
+            EXPECT_EQ (fallback->getWhat(), c.expected);
+            EXPECT_TRUE (fallback->isVisible());
+            EXPECT_EQ (fallback->getBounds(), rig.editor->getLocalBounds());
+
+            for (auto* parameter : rig.processor.getParameters())
+            {
+                const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+                const auto* control = fallback->findControl (id);
+                ASSERT_NE (control, nullptr) << id;
+                EXPECT_TRUE (control->isVisible() && fallback->getLocalBounds().contains (control->getBounds())) << id;
+            }
+        }
+        const auto errorOutput = juce::String (testing::internal::GetCapturedStderr());
+        juce::StringArray ourLines;
+        for (const auto& line : juce::StringArray::fromLines (errorOutput))
+            if (line.startsWith ("Kelvane: "))
+                ourLines.add (line);
+        ASSERT_EQ (ourLines.size(), 1) << errorOutput;
+        EXPECT_TRUE (ourLines[0].startsWith ("Kelvane: the editor's web view cannot run. " + c.expected))
+            << ourLines[0];
+        EXPECT_TRUE (children().isEmpty()) << children().joinIntoString ("; ");
+    }
+}
+
+TEST (EditorFallback, AHelperThatKeepsDyingIsStartedThreeTimesThenGivenUp)
+{
+    const FakeHelpers helpers;
+    FallbackRig rig (helpers.make ("dies", std::string (windowUpFrame) + "\nexit 3"));
+    rig.open();
+
+    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->getFallback() != nullptr; }));
+    keepRunning (*rig.editor, 100);
+
+    EXPECT_EQ (helpers.pids().size(), 3);
+    EXPECT_EQ (rig.editor->getFallback()->getWhat(),
+               "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
+}
+
+TEST (EditorFallback, AHelperKilledWhileOpenIsStartedAgain)
+{
+    const FakeHelpers helpers;
+    {
+        // Up, then waits for the editor to close its socket, as the real helper does.
+        FallbackRig rig (helpers.make ("lives", std::string (windowUpFrame) + "\nexec cat <&3 > /dev/null"));
+        rig.open();
+        ASSERT_TRUE (pumpUntil ([&] { return helpers.pids().size() == 1; }));
+
+        kill (helpers.pids()[0].getIntValue(), SIGKILL);
+        ASSERT_TRUE (pumpUntil ([&] { return helpers.pids().size() == 2; }));
+        keepRunning (*rig.editor, 30);
+
+        EXPECT_EQ (rig.editor->getFallback(), nullptr);
+        EXPECT_EQ (helpers.pids().size(), 2);
+    }
+    EXPECT_TRUE (children().isEmpty()) << "closing the editor ends the restarted helper: "
+                                       << children().joinIntoString ("; ");
+}
+
+TEST_F (NativeControls, ChangeTheParametersAndFollowThem)
+{
+    auto& threshold = control<juce::Slider> ("threshold");
+    threshold.setValue (-30.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (rig.processor.apvts.getRawParameterValue ("threshold")->load(), -30.0f);
+
+    auto& ratio = control<juce::ComboBox> ("ratio");
+    ratio.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (rig.processor.apvts.getRawParameterValue ("ratio")->load(), 3.0f);
+
+    auto& releaseAuto = control<juce::ToggleButton> ("releaseAuto");
+    const auto wasOn = rig.processor.apvts.getRawParameterValue ("releaseAuto")->load() > 0.5f;
+    releaseAuto.setToggleState (! wasOn, juce::sendNotificationSync);
+    EXPECT_EQ (rig.processor.apvts.getRawParameterValue ("releaseAuto")->load() > 0.5f, ! wasOn);
+
+    // And they follow the parameters.
+    rig.processor.apvts.getParameter ("threshold")->setValueNotifyingHost (0.5f);
+    keepRunning (*rig.editor, 5);
+    EXPECT_NEAR (threshold.getValue(), rig.processor.apvts.getParameter ("threshold")->convertFrom0to1 (0.5f), 1e-3);
+}
+
+TEST_F (NativeControls, ADragOnASliderIsOneHostGesture)
+{
+    GestureLog log;
+    rig.processor.addListener (&log);
+    auto* parameter = rig.processor.apvts.getParameter ("attack");
+    auto& slider = control<juce::Slider> ("attack");
+    const auto before = parameter->getValue();
+
+    // From the track's left end to its right end (the value box sits right of it).
+    const juce::Point<float> from{ 4.0f, slider.getHeight() / 2.0f };
+    const auto to = (float) slider.getWidth() - slider.getTextBoxWidth() - 4.0f;
+    slider.mouseDown (mouseAt (slider, from, from, true));
+    for (float x = from.x; x < to; x += 10.0f)
+        slider.mouseDrag (mouseAt (slider, { x, from.y }, from, true));
+    slider.mouseUp (mouseAt (slider, { to, from.y }, from, false));
+    rig.processor.removeListener (&log);
+
+    EXPECT_GT (parameter->getValue(), before + 0.01f);
+    const auto index = parameter->getParameterIndex();
+    const std::vector<std::pair<int, bool>> oneGesture{ { index, true }, { index, false } };
+    EXPECT_EQ (log.gestures, oneGesture);
+}
