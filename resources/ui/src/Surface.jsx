@@ -8,7 +8,7 @@ import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU }
 import {
   ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, isFresh, proposalFrom,
 } from './assist.js';
-import { guidanceCards } from './guidance.js';
+import { guidanceReading, sameReading } from './guidance.js';
 import { TIPS, tipPlacement } from './tooltips.js';
 import { round2 } from './numbers.js';
 import { Header } from './components/Header.jsx';
@@ -17,7 +17,7 @@ import { RatioButtons } from './components/RatioButtons.jsx';
 import { Dropdown } from './components/Dropdown.jsx';
 import { GlobalBox } from './components/GlobalBox.jsx';
 import { HelpButtons } from './components/HelpButtons.jsx';
-import { VuFace } from './components/VuFace.jsx';
+import { VuFace, createDial, paintDial } from './components/VuFace.jsx';
 import { AssistPanel } from './components/AssistPanel.jsx';
 import { GuidanceRow } from './components/GuidanceRow.jsx';
 import { Tooltip } from './components/Tooltip.jsx';
@@ -40,6 +40,7 @@ const INITIAL_STATE = {
   osLiveOpen: false,
   osRenderOpen: false,
   t: 0,
+  reading: null,
   assist: 'idle',
   assistStale: false,
   assistInt: 'MODERATE',
@@ -53,6 +54,8 @@ const INITIAL_STATE = {
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
+const FACE_LOOK = faces(createMeters());
+const GUIDANCE_MS = 1250; // the cards are read, not watched: slower than the needles
 const now = () => performance.now();
 
 // The whole control surface: it owns every value shown, follows knob drags,
@@ -61,6 +64,10 @@ const now = () => performance.now();
 export class Surface extends Component {
   state = INITIAL_STATE;
   meters = createMeters();
+  dials = { in: createDial(), gr: createDial(), out: createDial() };
+  clock = 0;
+  animating = false;
+  readAt = -Infinity;
   drag = null;
   tickTimer = null;
   assistTimer = null;
@@ -95,10 +102,25 @@ export class Surface extends Component {
     this.endDrag();
   }
 
+  // The meter clock. Needles move without React; the surface re-renders only
+  // while ASSIST animates and when the guidance cards read differently.
   tick = () => {
-    const t = this.state.t + TICK_MS / 1000;
-    stepMeters(this.meters, now(), demoTargets(t, this.state));
-    this.setState({ t });
+    this.clock += TICK_MS / 1000;
+    const at = now();
+    stepMeters(this.meters, at, demoTargets(this.clock, this.state));
+    const face = faces(this.meters);
+    for (const key of ['in', 'gr', 'out']) paintDial(this.dials[key], face[key]);
+    const patch = {};
+    const look = assistLook(this.state, at);
+    const animating = this.state.assist === 'listening' || look.lit > 0;
+    if (animating || this.animating) patch.t = this.clock;
+    this.animating = animating;
+    if (at - this.readAt >= GUIDANCE_MS) {
+      this.readAt = at;
+      const reading = guidanceReading(this.meters, this.state.vuRef);
+      if (!sameReading(reading, this.state.reading)) patch.reading = reading;
+    }
+    if (Object.keys(patch).length) this.setState(patch);
   };
 
   // User changes update the page first, then tell the host.
@@ -224,25 +246,39 @@ export class Surface extends Component {
   };
 
   knob(bind, look, extra) {
-    return <Knob knob={KNOBS[bind]} state={this.state} haloOpacity={look.halo} onPress={this.pressKnob} onReset={this.resetKnob} {...extra} />;
+    const knob = KNOBS[bind];
+    const s = this.state;
+    return <Knob knob={knob} value={s[knob.field]} auto={knob.bind === 'comp.release' && s.relAuto}
+      halo={knob.assisted ? look.halo : 0} onPress={this.pressKnob} onReset={this.resetKnob} {...extra} />;
   }
+
+  pickRatio = (r) => this.change({ ratio: r }, 'comp.ratio', r);
+  flipTooltips = () => this.change({ tooltips: !this.state.tooltips }, 'help.tooltips', !this.state.tooltips);
+  openManual = () => report('help.manual', 1);
+  flipGlobal = () => this.change({ global: !this.state.global }, 'os.global', !this.state.global);
+  toggleOsLive = this.toggle('osLiveOpen');
+  toggleOsRender = this.toggle('osRenderOpen');
+  toggleRef = this.toggle('refOpen');
+  toggleDepth = this.toggle('asMenu');
+  pickOsLive = this.pick('osLive', 'osLiveOpen', 'os.live');
+  pickOsRender = this.pick('osRender', 'osRenderOpen', 'os.render');
+  pickRef = this.pick('vuRef', 'refOpen', 'vu.ref');
 
   render() {
     const s = this.state;
     const look = assistLook(s, now());
-    const face = faces(this.meters);
     return (
       <div id="op-root" data-skin="dark" ref={(el) => { this.rootRef = el; }}
         onMouseMove={this.trackTooltip} onMouseLeave={this.hideTooltip}>
         <Header />
         <div className="knob-row">
           <div className="col col-in">
-            <VuFace face={face.in} />
+            <VuFace {...FACE_LOOK.in} dial={this.dials.in} />
             {this.knob('input.gain', look)}
             <div className="label big-label">INPUT GAIN</div>
           </div>
           <div className="col col-centre">
-            <VuFace face={face.gr} />
+            <VuFace {...FACE_LOOK.gr} dial={this.dials.gr} />
             <div className="small-knobs">
               {SMALL_KNOBS.map((k) => (
                 <div className="small-knob" key={k.bind}>
@@ -251,37 +287,35 @@ export class Surface extends Component {
                 </div>
               ))}
             </div>
-            <RatioButtons ratio={s.ratio} onPick={(r) => this.change({ ratio: r }, 'comp.ratio', r)} />
+            <RatioButtons ratio={s.ratio} onPick={this.pickRatio} />
             <div className="label ratio-caption">RATIO</div>
           </div>
           <div className="col col-out">
-            <HelpButtons tooltips={s.tooltips}
-              onTooltips={() => this.change({ tooltips: !s.tooltips }, 'help.tooltips', !s.tooltips)}
-              onManual={() => report('help.manual', 1)} />
-            <VuFace face={face.out} />
+            <HelpButtons tooltips={s.tooltips} onTooltips={this.flipTooltips} onManual={this.openManual} />
+            <VuFace {...FACE_LOOK.out} dial={this.dials.out} />
             {this.knob('output.gain', look)}
             <div className="label big-label">OUTPUT GAIN</div>
           </div>
         </div>
-        <GuidanceRow cards={guidanceCards(this.meters.shown, s.assistInt, isFresh(s))} dimmed={s.assist === 'set' && s.assistStale} />
+        <GuidanceRow reading={s.reading} depth={s.assistInt} fresh={isFresh(s)} dimmed={s.assist === 'set' && s.assistStale} />
         <footer className="foot">
           <div className="os-cluster">
             <Dropdown bind="os.live" label="OS LIVE" items={OS_LIVE_ITEMS} value={s.osLive} open={s.osLiveOpen}
-              itemClass="os-item" onToggle={this.toggle('osLiveOpen')} onPick={this.pick('osLive', 'osLiveOpen', 'os.live')} />
+              itemClass="os-item" onToggle={this.toggleOsLive} onPick={this.pickOsLive} />
             <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} value={s.osRender} open={s.osRenderOpen}
-              itemClass="os-item" onToggle={this.toggle('osRenderOpen')} onPick={this.pick('osRender', 'osRenderOpen', 'os.render')} />
-            <GlobalBox on={s.global} onFlip={() => this.change({ global: !s.global }, 'os.global', !s.global)} />
+              itemClass="os-item" onToggle={this.toggleOsRender} onPick={this.pickOsRender} />
+            <GlobalBox on={s.global} onFlip={this.flipGlobal} />
           </div>
           <div className="assist-area">
             <AssistPanel look={look} depth={s.assistInt} menuOpen={s.asMenu} onPress={this.pressAssist}
-              onToggleMenu={this.toggle('asMenu')} onPickDepth={this.pickDepth} />
+              onToggleMenu={this.toggleDepth} onPickDepth={this.pickDepth} />
             <div className="mix-group" data-bind="mix.wetdry">
               {this.knob('mix.wetdry', look, { bound: false })}
               <span className="mix-label">MIX</span>
             </div>
           </div>
           <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
-            itemClass="ref-item" onToggle={this.toggle('refOpen')} onPick={this.pick('vuRef', 'refOpen', 'vu.ref')} />
+            itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} />
         </footer>
         {s.tooltips && s.tipKey && <Tooltip tipKey={s.tipKey} x={s.tipX} y={s.tipY} below={s.tipBelow} />}
       </div>

@@ -1,6 +1,7 @@
+import { memo } from 'react';
 // A drop-down menu whose list opens upwards above its header. Whether it is
 // open is surface state; nothing but its own header or an item closes it.
-export function Dropdown({ bind, label, items, value, show = String, open, itemClass, onToggle, onPick }) {
+export const Dropdown = memo(function Dropdown({ bind, label, items, value, show = String, open, itemClass, onToggle, onPick }) {
   return (
     <div className="menu" data-bind={bind}>
       <div className="menu-caption">{label}</div>
@@ -22,4 +23,4 @@ export function Dropdown({ bind, label, items, value, show = String, open, itemC
       </div>
     </div>
   );
-}
+});

@@ -1,4 +1,5 @@
-export function Header() {
+import { memo } from 'react';
+export const Header = memo(function Header() {
   return (
     <header className="head">
       <div>
@@ -8,4 +9,4 @@ export function Header() {
       <div className="logotype">SOLV<span className="accent">ARIN</span></div>
     </header>
   );
-}
+});

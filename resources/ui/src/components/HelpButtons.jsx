@@ -1,4 +1,5 @@
-export function HelpButtons({ tooltips, onTooltips, onManual }) {
+import { memo } from 'react';
+export const HelpButtons = memo(function HelpButtons({ tooltips, onTooltips, onManual }) {
   return (
     <div className="help">
       <button type="button" className={'help-btn tips' + (tooltips ? ' on' : '')} data-bind="help.tooltips"
@@ -6,4 +7,4 @@ export function HelpButtons({ tooltips, onTooltips, onManual }) {
       <button type="button" className="help-btn manual" data-bind="help.manual" title="Manual" onClick={onManual}>?</button>
     </div>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { bipolarArc, unipolarArc } from '../arc.js';
 import { knobPosition, readout } from '../knobs.js';
 
@@ -69,9 +70,11 @@ function ValueArc({ knob, state }) {
 }
 
 // One knob: the drawing, the centre readout and the mouse entry points. The
-// drag itself is followed by the surface, which owns the state.
-export function Knob({ knob, state, haloOpacity, bound = true, onPress, onReset }) {
+// drag itself is followed by the surface, which owns the state. It redraws
+// only when its own value, AUTO or halo changes.
+export const Knob = memo(function Knob({ knob, value, auto = false, halo, bound = true, onPress, onReset }) {
   const prefix = 'kn-' + knob.bind.replace('.', '-') + '-';
+  const state = { [knob.field]: value, relAuto: auto };
   const shown = readout(knob, state);
   return (
     <div className="knob" style={{ width: knob.size, height: knob.size }}>
@@ -81,10 +84,10 @@ export function Knob({ knob, state, haloOpacity, bound = true, onPress, onReset 
         onDoubleClick={() => onReset(knob)}>
         <KnobDefs prefix={prefix} />
         <KnobBody prefix={prefix} />
-        {knob.assisted && <AssistHalo opacity={haloOpacity} />}
+        {knob.assisted && <AssistHalo opacity={halo} />}
         <ValueArc knob={knob} state={state} />
       </svg>
       <div className="knob-readout" style={{ fontSize: shown.size, color: shown.color }}>{shown.text}</div>
     </div>
   );
-}
+});

@@ -30,7 +30,7 @@ export const menuList = (page, bind) => menu(page, bind).locator('.menu-list');
 
 // Needle angles of the IN, GR and OUT faces, in degrees.
 export const needleAngles = (page) =>
-  page.locator('.vu-needle').evaluateAll((els) => els.map((e) => parseFloat(e.getAttribute('transform').slice('rotate('.length))));
+  page.locator('.vu-needle').evaluateAll((els) => els.map((e) => parseFloat(e.style.transform.slice('rotate('.length))));
 
 // Opacity of the assist halo on each of INPUT GAIN, THRESH and OUTPUT GAIN.
 export const haloOpacities = (page) =>
