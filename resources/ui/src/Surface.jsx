@@ -1,9 +1,12 @@
 import { Component } from 'react';
 import { flushSync } from 'react-dom';
-import { installBridge, report } from './bridge.js';
+import { installBridge, report, reportGesture } from './bridge.js';
 import { hostParamPatch } from './hostParams.js';
-import { KNOBS, beginDrag, defaultPatch, dragStep } from './knobs.js';
-import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, toggleMenu, vuRefLabel } from './menus.js';
+import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, wheelStep } from './knobs.js';
+import { entryChange, parseEntry } from './entry.js';
+import { createIdleGestures } from './gestures.js';
+import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, menuStep, toggleMenu, vuRefLabel } from './menus.js';
+import { DEPTHS } from './depths.js';
 import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU } from './meters.js';
 import {
   ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, isFresh, proposalFrom,
@@ -51,11 +54,13 @@ const INITIAL_STATE = {
   tipX: 0,
   tipY: 0,
   tipBelow: false,
+  entry: null,
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
 const FACE_LOOK = faces(createMeters());
 const GUIDANCE_MS = 1250; // the cards are read, not watched: slower than the needles
+const WHEEL_IDLE_MS = 400; // a wheel burst is one change gesture until the wheel rests this long
 const now = () => performance.now();
 
 // The whole control surface: it owns every value shown, follows knob drags,
@@ -69,6 +74,8 @@ export class Surface extends Component {
   animating = false;
   readAt = -Infinity;
   drag = null;
+  dragMoved = false;
+  wheelGestures = createIdleGestures(reportGesture, WHEEL_IDLE_MS);
   tickTimer = null;
   assistTimer = null;
   glide = null;
@@ -100,6 +107,7 @@ export class Surface extends Component {
     this.clearAssistTimer();
     this.stopGlide();
     this.endDrag();
+    this.wheelGestures.endAll();
   }
 
   // The meter clock. Needles move without React; the surface re-renders only
@@ -134,18 +142,23 @@ export class Surface extends Component {
     if (knob.assisted && isFresh(this.state)) this.setState({ assistStale: true });
   }
 
-  pressKnob = (knob, clientY) => {
+  pressKnob = (knob, clientY, fine) => {
     this.endDrag();
     this.takeOver(knob);
-    this.drag = { knob, pressY: clientY, ...beginDrag(knob, this.state) };
+    this.dragMoved = false;
+    this.drag = { knob, pressY: clientY, ...beginDrag(knob, this.state, fine) };
     window.addEventListener('mousemove', this.followDrag);
     window.addEventListener('mouseup', this.endDrag);
   };
 
   followDrag = (e) => {
     const drag = this.drag;
-    const step = dragStep(drag.knob, drag, drag.pressY - e.clientY);
+    const fine = e.shiftKey;
+    // Shift pressed or let go mid-drag: carry on from here at the new rate.
+    if (fine !== !drag.snap) Object.assign(drag, beginDrag(drag.knob, this.state, fine), { pressY: e.clientY });
+    const step = dragStep(drag.knob, drag, (drag.pressY - e.clientY) * (fine ? FINE_SCALE : 1));
     if (!step) return;
+    this.dragMoved = true;
     drag.inAuto = step.inAuto;
     this.change(step.patch, drag.knob.bind, step.report);
   };
@@ -154,6 +167,36 @@ export class Surface extends Component {
     this.drag = null;
     window.removeEventListener('mousemove', this.followDrag);
     window.removeEventListener('mouseup', this.endDrag);
+  };
+
+  // One notch of the wheel: a step like a short drag; a burst is one gesture.
+  wheelKnob = (knob, direction, fine) => {
+    const step = wheelStep(knob, this.state, direction, fine);
+    if (!step) return;
+    this.takeOver(knob);
+    this.wheelGestures.touch(knob.bind);
+    this.change(step.patch, knob.bind, step.report);
+  };
+
+  // A click on the readout (not the end of a drag) opens its field.
+  openEntry = (knob) => {
+    if (!this.dragMoved) this.setState({ entry: knob.bind });
+  };
+
+  closeEntry = () => {
+    if (this.state.entry !== null) this.setState({ entry: null });
+  };
+
+  // Text that is no value for the knob changes nothing.
+  commitEntry = (knob, text) => {
+    this.closeEntry();
+    const parsed = parseEntry(knob, text);
+    if (parsed === null) return;
+    const { patch, report: value } = entryChange(knob, parsed);
+    this.takeOver(knob);
+    reportGesture(knob.bind, 'begin');
+    this.change(patch, knob.bind, value);
+    reportGesture(knob.bind, 'end');
   };
 
   resetKnob = (knob) => {
@@ -222,6 +265,19 @@ export class Surface extends Component {
     this.glide = null;
   }
 
+  // One wheel notch over a closed or open menu picks the neighbouring item.
+  stepMenu = (field, bind, items) => (direction) => {
+    const next = menuStep(items, this.state[field], direction);
+    if (next === null) return;
+    this.wheelGestures.touch(bind);
+    this.change({ [field]: next }, bind, next);
+  };
+
+  stepOsLive = this.stepMenu('osLive', 'os.live', OS_LIVE_ITEMS);
+  stepOsRender = this.stepMenu('osRender', 'os.render', OS_RENDER_ITEMS);
+  stepRef = this.stepMenu('vuRef', 'vu.ref', VU_REF_ITEMS);
+  stepDepth = this.stepMenu('assistInt', 'assist.intensity', DEPTHS);
+
   pickDepth = (name) => this.change({ assistInt: name, asMenu: false }, 'assist.intensity', name);
 
   trackTooltip = (e) => {
@@ -249,7 +305,8 @@ export class Surface extends Component {
     const knob = KNOBS[bind];
     const s = this.state;
     return <Knob knob={knob} value={s[knob.field]} auto={knob.bind === 'comp.release' && s.relAuto}
-      halo={knob.assisted ? look.halo : 0} onPress={this.pressKnob} onReset={this.resetKnob} {...extra} />;
+      halo={knob.assisted ? look.halo : 0} entering={s.entry === bind} onPress={this.pressKnob} onReset={this.resetKnob}
+      onWheel={this.wheelKnob} onEntry={this.openEntry} onCommit={this.commitEntry} onCancel={this.closeEntry} {...extra} />;
   }
 
   pickRatio = (r) => this.change({ ratio: r }, 'comp.ratio', r);
@@ -301,21 +358,21 @@ export class Surface extends Component {
         <footer className="foot">
           <div className="os-cluster">
             <Dropdown bind="os.live" label="OS LIVE" items={OS_LIVE_ITEMS} value={s.osLive} open={s.osLiveOpen}
-              itemClass="os-item" onToggle={this.toggleOsLive} onPick={this.pickOsLive} />
+              itemClass="os-item" onToggle={this.toggleOsLive} onPick={this.pickOsLive} onStep={this.stepOsLive} />
             <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} value={s.osRender} open={s.osRenderOpen}
-              itemClass="os-item" onToggle={this.toggleOsRender} onPick={this.pickOsRender} />
+              itemClass="os-item" onToggle={this.toggleOsRender} onPick={this.pickOsRender} onStep={this.stepOsRender} />
             <GlobalBox on={s.global} onFlip={this.flipGlobal} />
           </div>
           <div className="assist-area">
             <AssistPanel look={look} depth={s.assistInt} menuOpen={s.asMenu} onPress={this.pressAssist}
-              onToggleMenu={this.toggleDepth} onPickDepth={this.pickDepth} />
+              onToggleMenu={this.toggleDepth} onPickDepth={this.pickDepth} onStepDepth={this.stepDepth} />
             <div className="mix-group" data-bind="mix.wetdry">
               {this.knob('mix.wetdry', look, { bound: false })}
               <span className="mix-label">MIX</span>
             </div>
           </div>
           <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
-            itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} />
+            itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />
         </footer>
         {s.tooltips && s.tipKey && <Tooltip tipKey={s.tipKey} x={s.tipX} y={s.tipY} below={s.tipBelow} />}
       </div>

@@ -26,3 +26,14 @@ export function toggleMenu(state, openFlag) {
   if (open) for (const other of CLOSES_ON_OPEN[openFlag]) patch[other] = false;
   return patch;
 }
+
+// The item one wheel notch away: up (direction 1) is the larger value for
+// numeric lists and the later item otherwise. null at either end.
+export function menuStep(items, value, direction) {
+  const numeric = typeof items[0] === 'number';
+  const order = numeric ? [...items].sort((a, b) => a - b) : items;
+  const at = order.indexOf(value);
+  if (at < 0) return null;
+  const next = order[at + direction];
+  return next === undefined ? null : next;
+}

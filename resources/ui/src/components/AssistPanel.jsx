@@ -1,8 +1,9 @@
 import { ASSIST_GR, DEPTHS } from '../depths.js';
 import { assistShadow } from '../assist.js';
+import { wheelDirection } from '../wheel.js';
 
 // The ASSIST button with its depth arrow and the depth menu above it.
-export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPickDepth }) {
+export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPickDepth, onStepDepth }) {
   return (
     <div className="assist" style={{ boxShadow: assistShadow(look.lit) }}>
       <button type="button" className="assist-btn" data-bind="assist" onClick={onPress}>
@@ -10,7 +11,7 @@ export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPi
         <span className="assist-dot" style={{ opacity: look.dot }} />
         <span className="assist-label">{look.label}</span>
       </button>
-      <div className="assist-depth" data-bind="assist.intensity">
+      <div className="assist-depth" data-bind="assist.intensity" onWheel={(e) => onStepDepth(wheelDirection(e))}>
         {menuOpen && (
           <div className="depth-menu">
             {DEPTHS.map((name) => (

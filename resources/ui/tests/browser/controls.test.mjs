@@ -89,7 +89,7 @@ describe('knobs', () => {
       ['comp.threshold', -18, '-18'],
       ['comp.attack', 5, '5.0'],
       ['comp.release', 200, '200'],
-      ['sc.hpfilter', 20, '20'],
+      ['sc.hpfilter', 20, 'OFF'],
       ['mix.wetdry', 1, '100%'],
       ['output.gain', 0, '0'],
     ];

@@ -1,8 +1,11 @@
 // Ways a user reaches the surface's controls, for the browser tests.
 
 export const knobSvg = (page, bind) => page.locator(`svg[data-bind="${bind}"], [data-bind="${bind}"] svg`).first();
-export const readoutOf = (page, bind) =>
-  page.locator(`.knob:has(svg[data-bind="${bind}"]) .knob-readout, [data-bind="${bind}"] .knob-readout`).first();
+const knobOf = (page, bind) => page.locator(`.knob:has(svg[data-bind="${bind}"]), [data-bind="${bind}"] .knob`).first();
+// The readout's number (or AUTO, OFF), its unit, and the field a click on it opens.
+export const readoutOf = (page, bind) => knobOf(page, bind).locator('.knob-value');
+export const readoutTextOf = (page, bind) => knobOf(page, bind).locator('.knob-readout');
+export const entryOf = (page, bind) => knobOf(page, bind).locator('.knob-entry');
 
 async function centreOf(locator) {
   const box = await locator.boundingBox();
