@@ -5,14 +5,14 @@ import { hostParamPatch } from './hostParams.js';
 import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, wheelStep } from './knobs.js';
 import { entryChange, parseEntry } from './entry.js';
 import { createIdleGestures } from './gestures.js';
-import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, menuStep, toggleMenu, vuRefLabel } from './menus.js';
+import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from './menus.js';
 import { DEPTHS } from './depths.js';
 import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU } from './meters.js';
 import {
   ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, isFresh, proposalFrom,
 } from './assist.js';
 import { guidanceReading, sameReading } from './guidance.js';
-import { TIPS, tipPlacement } from './tooltips.js';
+import { DRIVES, TIPS, tipPlacement } from './tooltips.js';
 import { round2 } from './numbers.js';
 import { Header } from './components/Header.jsx';
 import { Knob } from './components/Knob.jsx';
@@ -54,6 +54,8 @@ const INITIAL_STATE = {
   tipX: 0,
   tipY: 0,
   tipBelow: false,
+  tipControl: null,
+  tipAvoid: null,
   entry: null,
 };
 
@@ -100,6 +102,8 @@ export class Surface extends Component {
       },
     });
     this.tickTimer = setInterval(this.tick, TICK_MS);
+    document.addEventListener('mousedown', this.clickOutsideMenus);
+    window.addEventListener('keydown', this.escapeMenus);
   }
 
   componentWillUnmount() {
@@ -108,7 +112,24 @@ export class Surface extends Component {
     this.stopGlide();
     this.endDrag();
     this.wheelGestures.endAll();
+    document.removeEventListener('mousedown', this.clickOutsideMenus);
+    window.removeEventListener('keydown', this.escapeMenus);
   }
+
+  // A press anywhere but inside an open menu's own control closes it.
+  clickOutsideMenus = (e) => {
+    const inside = e.target.closest && e.target.closest('.menu, .assist-depth');
+    const patch = closeMenus(this.state, inside && inside.getAttribute('data-bind'));
+    if (patch) this.setState(patch);
+  };
+
+  // Escape closes open menus; with none open the key is left alone.
+  escapeMenus = (e) => {
+    const patch = e.key === 'Escape' && closeMenus(this.state);
+    if (!patch) return;
+    e.preventDefault();
+    this.setState(patch);
+  };
 
   // The meter clock. Needles move without React; the surface re-renders only
   // while ASSIST animates and when the guidance cards read differently.
@@ -289,12 +310,21 @@ export class Surface extends Component {
       return;
     }
     if (key === s.tipKey) return;
-    // The tip is positioned inside the root's border, so measure from there.
+    // The tip is positioned inside the root's border, in the panel's own pixels
+    // whatever the page's zoom.
     const root = this.rootRef;
     const outer = root.getBoundingClientRect();
-    const inner = { left: outer.left + root.clientLeft, top: outer.top + root.clientTop, width: root.clientWidth };
-    const place = tipPlacement(control.getBoundingClientRect(), inner);
-    this.setState({ tipKey: key, ...place });
+    const scale = outer.width / root.offsetWidth || 1;
+    const left = outer.left + root.clientLeft * scale;
+    const top = outer.top + root.clientTop * scale;
+    const local = (r) => ({ left: (r.left - left) / scale, right: (r.right - left) / scale,
+      top: (r.top - top) / scale, bottom: (r.bottom - top) / scale, width: r.width / scale });
+    const box = local(control.getBoundingClientRect());
+    const meter = DRIVES[key] && root.querySelector(`[data-meter="${DRIVES[key]}"]`);
+    this.setState({
+      tipKey: key, ...tipPlacement(box, { left: 0, top: 0, width: root.clientWidth }),
+      tipControl: box, tipAvoid: meter ? local(meter.getBoundingClientRect()) : null,
+    });
   };
 
   hideTooltip = () => {
@@ -330,12 +360,12 @@ export class Surface extends Component {
         <Header />
         <div className="knob-row">
           <div className="col col-in">
-            <VuFace {...FACE_LOOK.in} dial={this.dials.in} />
+            <VuFace {...FACE_LOOK.in} meter="in" dial={this.dials.in} />
             {this.knob('input.gain', look)}
             <div className="label big-label">INPUT GAIN</div>
           </div>
           <div className="col col-centre">
-            <VuFace {...FACE_LOOK.gr} dial={this.dials.gr} />
+            <VuFace {...FACE_LOOK.gr} meter="gr" dial={this.dials.gr} />
             <div className="small-knobs">
               {SMALL_KNOBS.map((k) => (
                 <div className="small-knob" key={k.bind}>
@@ -349,7 +379,7 @@ export class Surface extends Component {
           </div>
           <div className="col col-out">
             <HelpButtons tooltips={s.tooltips} onTooltips={this.flipTooltips} onManual={this.openManual} />
-            <VuFace {...FACE_LOOK.out} dial={this.dials.out} />
+            <VuFace {...FACE_LOOK.out} meter="out" dial={this.dials.out} />
             {this.knob('output.gain', look)}
             <div className="label big-label">OUTPUT GAIN</div>
           </div>
@@ -374,7 +404,9 @@ export class Surface extends Component {
           <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
             itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />
         </footer>
-        {s.tooltips && s.tipKey && <Tooltip tipKey={s.tipKey} x={s.tipX} y={s.tipY} below={s.tipBelow} />}
+        {s.tooltips && s.tipKey && (
+          <Tooltip tipKey={s.tipKey} place={{ tipX: s.tipX, tipY: s.tipY, tipBelow: s.tipBelow }} control={s.tipControl} avoid={s.tipAvoid} />
+        )}
       </div>
     );
   }

@@ -19,6 +19,17 @@ const CLOSES_ON_OPEN = {
   asMenu: ['osLiveOpen', 'osRenderOpen', 'refOpen'],
 };
 
+// Each menu's open flag and the bind key of the control that holds it.
+const MENU_OF_FLAG = { osLiveOpen: 'os.live', osRenderOpen: 'os.render', refOpen: 'vu.ref', asMenu: 'assist.intensity' };
+
+// State patch closing every open menu except the one of the control `keepBind`
+// (a click inside that menu is its own business); null when nothing changes.
+export function closeMenus(state, keepBind = null) {
+  const patch = {};
+  for (const [flag, bind] of Object.entries(MENU_OF_FLAG)) if (state[flag] && bind !== keepBind) patch[flag] = false;
+  return Object.keys(patch).length ? patch : null;
+}
+
 // State patch for a click on a menu header; `openFlag` names the state field.
 export function toggleMenu(state, openFlag) {
   const open = !state[openFlag];

@@ -34,3 +34,28 @@ export function tipPlacement(control, root) {
     tipY: Math.round(tipBelow ? control.bottom - root.top + GAP_PX : top - GAP_PX),
   };
 }
+
+// The meter each control moves: its tip must leave that meter in sight.
+export const DRIVES = {
+  'input.gain': 'in',
+  'output.gain': 'out',
+  'comp.threshold': 'gr',
+  'comp.attack': 'gr',
+  'comp.release': 'gr',
+  'sc.hpfilter': 'gr',
+};
+
+const HALF_TIP_PX = 105;
+
+// A placement moved to the other side of its control when the tip, tipHeight
+// high, would cover the `avoid` box. Boxes are in the panel's coordinates:
+// control { top, bottom }, avoid { left, right, top, bottom } or null.
+export function clearOf(place, control, avoid, tipHeight) {
+  if (!avoid) return place;
+  const top = place.tipBelow ? place.tipY : place.tipY - tipHeight;
+  const covers = top < avoid.bottom && top + tipHeight > avoid.top
+    && place.tipX - HALF_TIP_PX < avoid.right && place.tipX + HALF_TIP_PX > avoid.left;
+  if (!covers) return place;
+  const tipBelow = !place.tipBelow;
+  return { ...place, tipBelow, tipY: Math.round(tipBelow ? control.bottom + GAP_PX : control.top - GAP_PX) };
+}

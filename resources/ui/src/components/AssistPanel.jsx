@@ -22,7 +22,7 @@ export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPi
             ))}
           </div>
         )}
-        <button type="button" className="assist-arrow" title="Depth" onClick={onToggleMenu}>{'\u25be'}</button>
+        <button type="button" className="assist-arrow" aria-label="Depth" onClick={onToggleMenu}>{'\u25be'}</button>
       </div>
     </div>
   );

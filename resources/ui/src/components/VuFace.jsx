@@ -41,11 +41,11 @@ function Layer({ className, dial, part, children }) {
 
 // One analogue meter. It draws once; `dial` receives its moving layers, which
 // paintDial() turns and fades from the meter clock.
-export const VuFace = memo(function VuFace({ scale, tag, needle, halo, dial }) {
+export const VuFace = memo(function VuFace({ meter, scale, tag, needle, halo, dial }) {
   const [id] = useState(newIdPrefix);
   const [px, py] = PIVOT;
   return (
-    <div className="vu">
+    <div className="vu" data-meter={meter}>
       <svg width={WIDTH} height={HEIGHT} viewBox={VIEW_BOX}>
         <defs>
           <linearGradient id={id + 'bezel'} x1="0" y1="0" x2="0" y2="1">

@@ -18,6 +18,8 @@ async function recordedSurface() {
     window.__sent = [];
     window.SV.onParam = (bind, value) => window.__sent.push([bind, value]);
     window.SV.onGesture = (bind, phase) => window.__sent.push([bind, phase === 'begin' ? '<' : '>']);
+    window.__wheeled = 0;
+    window.addEventListener('wheel', (e) => { window.__wheeled += Math.abs(e.deltaY); }, { capture: true });
   });
   return { page, take: () => page.evaluate(() => window.__sent.splice(0)) };
 }
@@ -26,7 +28,12 @@ async function wheelOver(page, locator, notches, shift = false) {
   const box = await locator.boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 3);
   if (shift) await page.keyboard.down('Shift');
-  for (let i = 0; i < Math.abs(notches); i++) await page.mouse.wheel(0, notches > 0 ? -100 : 100);
+  for (let i = 0; i < Math.abs(notches); i++) {
+    const before = await page.evaluate(() => window.__wheeled);
+    await page.mouse.wheel(0, notches > 0 ? -100 : 100);
+    // The browser hands the event over later: wait until the page has had it.
+    await page.waitForFunction((total) => window.__wheeled >= total, before + 100, { polling: 10 });
+  }
   if (shift) await page.keyboard.up('Shift');
 }
 

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { OS_LIVE_ITEMS, VU_REF_ITEMS, menuStep, toggleMenu, vuRefLabel } from '../../src/menus.js';
+import { OS_LIVE_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from '../../src/menus.js';
 import { DEPTHS } from '../../src/depths.js';
 
 const closed = { osLiveOpen: false, osRenderOpen: false, refOpen: false, asMenu: false };
@@ -36,4 +36,16 @@ test('a wheel notch picks the neighbouring item, up to the larger value', () => 
     [OS_LIVE_ITEMS, 'nonsense', 1, null],
   ];
   for (const [items, value, direction, next] of cases) assert.equal(menuStep(items, value, direction), next, `${value} ${direction}`);
+});
+
+test('closing menus from outside keeps only the one pressed in', () => {
+  const cases = [
+    [closed, null, null],
+    [{ ...closed, osLiveOpen: true }, null, { osLiveOpen: false }],
+    [{ ...closed, osLiveOpen: true }, 'os.live', null],
+    [{ ...closed, osLiveOpen: true, refOpen: true }, 'vu.ref', { osLiveOpen: false }],
+    [{ ...closed, asMenu: true }, 'os.render', { asMenu: false }],
+    [{ ...closed, asMenu: true }, 'assist.intensity', null],
+  ];
+  for (const [state, keep, patch] of cases) assert.deepEqual(closeMenus(state, keep), patch, `${JSON.stringify(state)} ${keep}`);
 });
