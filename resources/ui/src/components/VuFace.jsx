@@ -1,11 +1,14 @@
 import { memo, useState } from 'react';
 
 const PIVOT = [131, 120];
-const VIEW_BOX = '0 1 262 131';
+const VIEW = [0, 1, 262, 131];
 const WIDTH = 256;
 const HEIGHT = 128;
-// The pivot in the face's CSS pixels: the view box is scaled by 256/262 either way.
-const PIVOT_PX = `${(PIVOT[0] * WIDTH) / 262}px ${((PIVOT[1] - 1) * HEIGHT) / 131}px`;
+const PX = WIDTH / VIEW[2]; // CSS pixels per view-box unit, the same both ways
+// The boxes (x, y, width, height in view-box units) that the moving parts need.
+const NEEDLE_BOX = [127, 34, 8, 88];
+const PEAK_BOX = [129, 39, 4, 11];
+const OVER_BOX = [148, 39, 36, 22];
 const MINOR_TICKS = [[85.4, 65.6, 79.6, 58.7], [98.8, 56.7, 94.7, 48.7], [107.7, 52.9, 104.8, 44.4], [116, 50.6, 114.1, 41.8], [126.8, 49.1, 126.2, 40.1]];
 const MAJOR_TICKS = [[148.4, 51.2, 150.6, 42.4], [175.7, 64.8, 181.3, 57.8]];
 const GREY = '#c2c2c2';
@@ -28,12 +31,18 @@ function Ticks({ lines, stroke, width }) {
   return lines.map(([x1, y1, x2, y2]) => <line key={x1} x1={x1} y1={y1} x2={x2} y2={y2} stroke={stroke} strokeWidth={width} />);
 }
 
-// A layer over the face that only ever turns about the pivot or fades: the
-// browser moves it on the compositor without laying out or repainting the face.
-function Layer({ className, dial, part, children }) {
+const px = (units) => `${units * PX}px`;
+
+// A small layer over the face that only ever turns about the pivot or fades:
+// the browser moves it on the compositor without laying out the page, and a
+// browser that paints in software repaints only the little it sweeps.
+function Layer({ className, box: [x, y, w, h], dial, part, children }) {
+  const style = {
+    left: px(x - VIEW[0]), top: px(y - VIEW[1]), width: px(w), height: px(h),
+    transformOrigin: `${px(PIVOT[0] - x)} ${px(PIVOT[1] - y)}`,
+  };
   return (
-    <svg className={'vu-layer ' + className} ref={(el) => { dial[part] = el; }} width={WIDTH} height={HEIGHT}
-      viewBox={VIEW_BOX} style={{ transformOrigin: PIVOT_PX }}>
+    <svg className={'vu-layer ' + className} ref={(el) => { dial[part] = el; dial.shown = {}; }} viewBox={`${x} ${y} ${w} ${h}`} style={style}>
       {children}
     </svg>
   );
@@ -43,10 +52,10 @@ function Layer({ className, dial, part, children }) {
 // paintDial() turns and fades from the meter clock.
 export const VuFace = memo(function VuFace({ meter, scale, tag, needle, halo, dial }) {
   const [id] = useState(newIdPrefix);
-  const [px, py] = PIVOT;
+  const [cx, cy] = PIVOT;
   return (
     <div className="vu" data-meter={meter}>
-      <svg width={WIDTH} height={HEIGHT} viewBox={VIEW_BOX}>
+      <svg width={WIDTH} height={HEIGHT} viewBox={VIEW.join(' ')}>
         <defs>
           <linearGradient id={id + 'bezel'} x1="0" y1="0" x2="0" y2="1">
             <stop offset="0" stopColor="#3f3f3f" /><stop offset="0.5" stopColor="#2d2d2d" /><stop offset="1" stopColor="#1b1b1b" />
@@ -65,23 +74,23 @@ export const VuFace = memo(function VuFace({ meter, scale, tag, needle, halo, di
         ))}
       </svg>
       {scale === 'vu' && (
-        <Layer className="vu-over" dial={dial} part="over">
+        <Layer className="vu-over" box={OVER_BOX} dial={dial} part="over">
           <path d="M 150.6 42.4 A 80 80 0 0 1 181.3 57.8" fill="none" stroke="#D4537E" strokeWidth={3.2} />
         </Layer>
       )}
       {scale === 'vu' && (
-        <Layer className="vu-peak" dial={dial} part="peak">
-          <line x1={px} y1={40.5} x2={px} y2={49} stroke="#F4C0D1" strokeWidth={2.4} strokeLinecap="round" />
+        <Layer className="vu-peak" box={PEAK_BOX} dial={dial} part="peak">
+          <line x1={cx} y1={40.5} x2={cx} y2={49} stroke="#F4C0D1" strokeWidth={2.4} strokeLinecap="round" />
         </Layer>
       )}
-      <Layer className="vu-needle" dial={dial} part="needle">
+      <Layer className="vu-needle" box={NEEDLE_BOX} dial={dial} part="needle">
         <g strokeLinecap="round">
-          <line x1={px} y1={py} x2={px} y2={36} stroke={halo} strokeWidth={5} />
-          <line x1={px} y1={py} x2={px} y2={36} stroke={needle} strokeWidth={2} />
+          <line x1={cx} y1={cy} x2={cx} y2={36} stroke={halo} strokeWidth={5} />
+          <line x1={cx} y1={cy} x2={cx} y2={36} stroke={needle} strokeWidth={2} />
         </g>
       </Layer>
-      <svg className="vu-layer" width={WIDTH} height={HEIGHT} viewBox={VIEW_BOX}>
-        <circle cx={px} cy={py} r={4.5} fill="#3d3d3d" stroke="#161616" />
+      <svg className="vu-layer" width={WIDTH} height={HEIGHT} viewBox={VIEW.join(' ')}>
+        <circle cx={cx} cy={cy} r={4.5} fill="#3d3d3d" stroke="#161616" />
       </svg>
       <div className="vu-tag">{tag}</div>
     </div>
