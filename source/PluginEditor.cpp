@@ -295,7 +295,15 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
 
 void WebUiEditor::openManual()
 {
-    manual.open();
+    const auto outcome = manual.open();
+    if (outcome != sv::ManualOpener::Outcome::opened)
+        evaluate (manualNoticeScript (outcome));
+}
+
+juce::String WebUiEditor::manualNoticeScript (sv::ManualOpener::Outcome outcome)
+{
+    const auto* reason = outcome == sv::ManualOpener::Outcome::noViewer ? "noViewer" : "missing";
+    return juce::String ("if(window.SV&&SV.manualNotice)SV.manualNotice('") + reason + "');";
 }
 
 void WebUiEditor::startAssist()

@@ -66,8 +66,12 @@ public:
     /** One tick of a running assist pass: finishes, analyses and reports it when due. */
     void pollAssist();
 
-    /** Hands the user manual to the editor's manual opener. */
+    /** Hands the user manual to the editor's manual opener; when it cannot open it,
+        tells the page why. */
     void openManual();
+
+    /** The script that shows the page's notice for a manual that did not open. */
+    static juce::String manualNoticeScript (sv::ManualOpener::Outcome outcome);
 
     /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
     static juce::String meterScript (float inDb, float outDb, float grDb, double vuRef);

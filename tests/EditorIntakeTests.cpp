@@ -215,14 +215,19 @@ TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
 
 TEST_F (EditorIntake, ManualButtonHandsTheInstalledManualToTheOpener)
 {
+    view->scripts.clear();
     send ("help.manual", 1);
     EXPECT_TRUE (manualsOpened.empty());
     EXPECT_EQ (manualNotes.str(), "SOLVARIN: no local manual found (Kelvane User Manual.pdf)\n");
+    ASSERT_EQ (view->scripts.size(), 1u);
+    EXPECT_EQ (view->scripts[0].script, "if(window.SV&&SV.manualNotice)SV.manualNotice('missing');");
 
     const auto manual = manualFolder.getChildFile (sv::ManualOpener::fileName);
     ASSERT_TRUE (manualFolder.createDirectory());
     ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4"));
+    view->scripts.clear();
     send ("help.manual", 1);
     ASSERT_EQ (manualsOpened.size(), 1u);
     EXPECT_EQ (manualsOpened[0], manual);
+    EXPECT_TRUE (view->scripts.empty());
 }

@@ -24,6 +24,8 @@ import { VuFace, createDial, paintDial } from './components/VuFace.jsx';
 import { AssistPanel } from './components/AssistPanel.jsx';
 import { GuidanceRow } from './components/GuidanceRow.jsx';
 import { Tooltip } from './components/Tooltip.jsx';
+import { Notice } from './components/Notice.jsx';
+import { MANUAL_NOTICES, NOTICE_MS } from './notices.js';
 
 const INITIAL_STATE = {
   inputGain: 0,
@@ -57,6 +59,7 @@ const INITIAL_STATE = {
   tipControl: null,
   tipAvoid: null,
   entry: null,
+  notice: null,
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
@@ -79,6 +82,7 @@ export class Surface extends Component {
   dragMoved = false;
   wheelGestures = createIdleGestures(reportGesture, WHEEL_IDLE_MS);
   tickTimer = null;
+  noticeTimer = null;
   assistTimer = null;
   glide = null;
   rootRef = null;
@@ -100,6 +104,9 @@ export class Surface extends Component {
       setAssist: (name) => {
         if (name === 'idle' || name === 'listening') hostSet({ assist: name });
       },
+      manualNotice: (reason) => {
+        if (Object.prototype.hasOwnProperty.call(MANUAL_NOTICES, reason)) this.showNotice(MANUAL_NOTICES[reason]);
+      },
     });
     this.tickTimer = setInterval(this.tick, TICK_MS);
     document.addEventListener('mousedown', this.clickOutsideMenus);
@@ -109,6 +116,7 @@ export class Surface extends Component {
   componentWillUnmount() {
     clearInterval(this.tickTimer);
     this.clearAssistTimer();
+    clearTimeout(this.noticeTimer);
     this.stopGlide();
     this.endDrag();
     this.wheelGestures.endAll();
@@ -228,6 +236,12 @@ export class Surface extends Component {
   toggle = (openFlag) => () => this.setState(toggleMenu(this.state, openFlag));
 
   pick = (field, openFlag, bind) => (item) => this.change({ [field]: item, [openFlag]: false }, bind, item);
+
+  showNotice(text) {
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = setTimeout(() => this.setState({ notice: null }), NOTICE_MS);
+    flushSync(() => this.setState({ notice: text }));
+  }
 
   clearAssistTimer() {
     clearTimeout(this.assistTimer);
@@ -379,6 +393,7 @@ export class Surface extends Component {
           </div>
           <div className="col col-out">
             <HelpButtons tooltips={s.tooltips} onTooltips={this.flipTooltips} onManual={this.openManual} />
+            {s.notice && <Notice text={s.notice} />}
             <VuFace {...FACE_LOOK.out} meter="out" dial={this.dials.out} />
             {this.knob('output.gain', look)}
             <div className="label big-label">OUTPUT GAIN</div>

@@ -17,7 +17,7 @@ describe('page load', () => {
   test('mounts offline with its bridge, skin and font', async () => {
     const { page, url, requests, errors } = await openSurface(session.context);
     const sv = await page.evaluate(() => Object.keys(window.SV).filter((k) => typeof window.SV[k] === 'function').sort());
-    assert.deepEqual(sv, ['assistResult', 'onParam', 'setAssist', 'setGR', 'setParam', 'setVU']);
+    assert.deepEqual(sv, ['assistResult', 'manualNotice', 'onParam', 'setAssist', 'setGR', 'setParam', 'setVU']);
     const root = await page.evaluate(() => {
       const el = document.getElementById('op-root');
       return { skin: el.dataset.skin, onlyChild: el.parentElement.children.length === 1, w: el.offsetWidth, h: el.offsetHeight };
@@ -181,6 +181,28 @@ describe('buttons and menus', () => {
     await page.locator('[data-bind="help.manual"]').click();
     assert.deepEqual(await reports.take(), [['os.global', true], ['os.global', false], ['help.tooltips', true], ['help.manual', 1]]);
     assert.deepEqual(await page.locator('.help-btn').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))), ['Tooltips', 'Manual']);
+    await page.close();
+  });
+});
+
+describe('manual notice', () => {
+  test('the host says why the manual did not open; the notice goes after a while', async () => {
+    const { page } = await openSurface(session.context, async (p) => {
+      await p.clock.install({ time: 0 });
+      await p.clock.pauseAt(1000);
+    });
+    const notice = page.locator('.notice');
+    await page.evaluate(() => window.SV.manualNotice('elsewhere'));
+    assert.equal(await notice.count(), 0);
+    for (const [reason, text] of [['missing', 'No manual is installed on this system.'],
+      ['noViewer', 'No program to open the PDF manual was found.']]) {
+      await page.evaluate((r) => window.SV.manualNotice(r), reason);
+      assert.equal(await notice.textContent(), text);
+    }
+    await page.clock.runFor(3900);
+    assert.equal(await notice.count(), 1);
+    await page.clock.runFor(200);
+    assert.equal(await notice.count(), 0);
     await page.close();
   });
 });
