@@ -2,6 +2,7 @@
 
 #include "ManualOpener.h"
 #include "assist/AssistPass.h"
+#include "link/EditorScale.h"
 #include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
 
@@ -13,7 +14,7 @@
 
 class VcaProcessor;
 
-/** The plug-in window: a fixed 1024 x 512 web view showing the control page, and the
+/** The plug-in window: a 1024 x 512 web view (scaled by the user's size choice) showing the control page, and the
     bridge between that page and the processor. Page events become parameter changes
     and commands (onParamFromJs); a 33 ms timer pushes meters and start-up scripts into
     the page. Message thread only. */
@@ -66,6 +67,16 @@ public:
     /** One tick of a running assist pass: finishes, analyses and reports it when due. */
     void pollAssist();
 
+    /** The editor's size in percent of 1024 x 512, one of sv::EditorScale::choices. */
+    int sizePercent() const noexcept { return sizeChoice; }
+
+    /** Resizes the editor to an offered size and remembers it for the user; anything
+        else (fractions, NaN, other sizes) is ignored. */
+    void pickSize (double percent);
+
+    /** The script that tells the page its size, so that it zooms to fill the editor. */
+    static juce::String sizeScript (int percent);
+
     /** Hands the user manual to the editor's manual opener; when it cannot open it,
         tells the page why. */
     void openManual();
@@ -87,6 +98,8 @@ private:
     sv::OsChoiceSync osChoices; // holds the link generation this editor last adopted
     sv::AssistPass assist;
     sv::ManualOpener manual;
+    sv::EditorScale sizePrefs = sv::EditorScale::forThisUser();
+    int sizeChoice = sizePrefs.load();
     int pageTicks = 0;
 
     sv::WebView::Options makeOptions();
@@ -94,6 +107,7 @@ private:
     void evaluate (const juce::String& script, sv::WebView::Delivery delivery = sv::WebView::Delivery::always);
 
     void pickOversampling (bool live, const juce::String& token);
+    void applySize();
     void setFloatParam (const juce::String& id, float value);
     void setBoolParam (const juce::String& id, bool value);
     void setChoiceParam (const juce::String& id, int index);

@@ -231,3 +231,24 @@ TEST_F (EditorIntake, ManualButtonHandsTheInstalledManualToTheOpener)
     EXPECT_EQ (manualsOpened[0], manual);
     EXPECT_TRUE (view->scripts.empty());
 }
+
+TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
+{
+    const std::pair<juce::var, int> cases[] = { { 150, 150 }, { "200", 200 }, { 110, 200 }, { 75.5, 200 },
+                                                { std::nan (""), 200 }, { 1e300, 200 }, { 75, 75 } };
+    for (const auto& [value, percent] : cases)
+    {
+        SCOPED_TRACE (value.toString());
+        view->scripts.clear();
+        send ("ui.size", value);
+        EXPECT_EQ (editor->sizePercent(), percent);
+        EXPECT_EQ (editor->getWidth(), 1024 * percent / 100);
+        EXPECT_EQ (editor->getHeight(), 512 * percent / 100);
+        const auto told = std::any_of (view->scripts.begin(), view->scripts.end(),
+                                       [&] (const auto& e) { return e.script == WebUiEditor::sizeScript (percent); });
+        EXPECT_EQ (told, value.toString() == juce::String (percent)) << "only a new size is sent to the page";
+    }
+    EXPECT_EQ (sv::EditorScale::forThisUser().load(), 75);
+    send ("ui.size", 100); // later editors open at the design size
+    EXPECT_EQ (WebUiEditor::sizeScript (150), "if(window.SV&&SV.setParam)SV.setParam('ui.size',150);");
+}

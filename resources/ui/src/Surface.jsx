@@ -25,6 +25,7 @@ import { AssistPanel } from './components/AssistPanel.jsx';
 import { GuidanceRow } from './components/GuidanceRow.jsx';
 import { Tooltip } from './components/Tooltip.jsx';
 import { Notice } from './components/Notice.jsx';
+import { SizeChoice } from './components/SizeChoice.jsx';
 import { MANUAL_NOTICES, NOTICE_MS } from './notices.js';
 
 const INITIAL_STATE = {
@@ -60,6 +61,7 @@ const INITIAL_STATE = {
   tipAvoid: null,
   entry: null,
   notice: null,
+  uiSize: 100,
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
@@ -111,6 +113,11 @@ export class Surface extends Component {
     this.tickTimer = setInterval(this.tick, TICK_MS);
     document.addEventListener('mousedown', this.clickOutsideMenus);
     window.addEventListener('keydown', this.escapeMenus);
+  }
+
+  // The page zooms to fill the editor, which the host sizes to the same choice.
+  componentDidUpdate(_, before) {
+    if (before.uiSize !== this.state.uiSize) document.documentElement.style.zoom = String(this.state.uiSize / 100);
   }
 
   componentWillUnmount() {
@@ -353,6 +360,7 @@ export class Surface extends Component {
       onWheel={this.wheelKnob} onEntry={this.openEntry} onCommit={this.commitEntry} onCancel={this.closeEntry} {...extra} />;
   }
 
+  pickSize = (n) => this.change({ uiSize: n }, 'ui.size', n);
   pickRatio = (r) => this.change({ ratio: r }, 'comp.ratio', r);
   flipTooltips = () => this.change({ tooltips: !this.state.tooltips }, 'help.tooltips', !this.state.tooltips);
   openManual = () => report('help.manual', 1);
@@ -371,7 +379,7 @@ export class Surface extends Component {
     return (
       <div id="op-root" data-skin="dark" ref={(el) => { this.rootRef = el; }}
         onMouseMove={this.trackTooltip} onMouseLeave={this.hideTooltip}>
-        <Header />
+        <Header><SizeChoice size={s.uiSize} onPick={this.pickSize} /></Header>
         <div className="knob-row">
           <div className="col col-in">
             <VuFace {...FACE_LOOK.in} meter="in" dial={this.dials.in} />

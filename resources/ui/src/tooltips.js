@@ -17,6 +17,7 @@ export const TIPS = {
   'os.global': ['GLOBAL', 'Applies this oversampling choice to every SOLVARIN plugin in the session.'],
   'vu.ref': ['0 VU REF', 'Calibrates what dBFS the VU meters call 0 VU. \u221218 is the usual modern reference.'],
   'assist': ['ASSIST', 'Press, then play 4\u20138 bars. Sets INPUT to 0 VU, THRESHOLD to the chosen depth of reduction, and OUTPUT to match bypass. Press ASSIST \u2713 to release it \u2014 the settings stay, the knobs are yours to finesse. Press while listening to cancel.'],
+  'ui.size': ['SIZE', 'Scales the whole panel. Your choice is kept for every Kelvane you open.'],
   'assist.intensity': ['DEPTH', 'How hard ASSIST compresses: MILD 2 dB \u00b7 MODERATE 4 dB \u00b7 AGGRESSIVE 6 dB of gain reduction. The REDUCTION readout shows the current setting.'],
 };
 
