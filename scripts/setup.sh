@@ -14,6 +14,7 @@ packages=(
     clang libclang-rt-14-dev
     lilv-utils xvfb xdotool x11-utils imagemagick poppler-utils
     chromium
+    jackd2 libasound2-plugins
 )
 
 missing=()

@@ -15,13 +15,29 @@ class ManualOpener
 {
 public:
     using Opener = std::function<void (const juce::File&)>;
+    /** Whether there is a program to hand the manual to. */
+    using ViewerCheck = std::function<bool()>;
+
+    /** What a press on the manual button came to. */
+    enum class Outcome
+    {
+        opened,
+        missing,  // no manual in any folder
+        noViewer  // a manual, but nothing to open it with
+    };
 
     static constexpr const char* fileName = "Kelvane User Manual.pdf";
+    static constexpr const char* viewerProgram = "xdg-open";
 
-    ManualOpener (juce::Array<juce::File> folders, Opener open, std::ostream& diagnostics);
+    ManualOpener (juce::Array<juce::File> folders, Opener open, std::ostream& diagnostics,
+                  ViewerCheck hasViewer = [] { return true; });
 
-    /** The system-wide and the user's documentation folders, the system's PDF viewer and stderr. */
+    /** The system-wide and the user's documentation folders, the desktop's opener
+        (xdg-open, found on PATH) and stderr. */
     static ManualOpener forThisSystem();
+
+    /** Whether an executable of that name is on PATH. */
+    static bool isOnPath (const juce::String& program);
 
     /** The two folders, in search order: the framework's common and user application data
         folders, each followed by "Application Support/SOLVARIN/Documentation". */
@@ -30,12 +46,13 @@ public:
     /** The first folder's manual that exists as a file. */
     std::optional<juce::File> find() const;
 
-    /** Opens the manual, or writes the "no local manual found" line. */
-    void open() const;
+    /** Opens the manual, or writes the line that says why it cannot. */
+    Outcome open() const;
 
 private:
     juce::Array<juce::File> folders;
     Opener openFile;
+    ViewerCheck viewerExists;
     std::ostream& diagnostics;
 };
 } // namespace sv

@@ -94,7 +94,7 @@ WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
     setWantsKeyboardFocus (false);
-    setSize (width, height);
+    applySize();
     startTimer (tickMs);
 }
 
@@ -173,7 +173,10 @@ void WebUiEditor::timerCallback()
         if (pageTicks < styleTicks)
             evaluate (embedStyleScript);
         if (pageTicks >= syncFirstTick && pageTicks <= syncLastTick)
+        {
             syncUiFromParams();
+            evaluate (sizeScript (sizeChoice));
+        }
         ++pageTicks;
     }
     ++tickCount;
@@ -290,6 +293,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     else if (bind == "assist.intensity") setChoiceParam ("assistDepth", depthIndexFor (value));
     else if (bind == "help.tooltips")   processorRef.showTooltips = isOn (value);
     else if (bind == "help.manual")     openManual();
+    else if (bind == "ui.size")         pickSize (numberIn (value));
     else if (bind == "vu.ref")
     {
         const double wanted = std::trunc (numberIn (value)); // the page's whole dB; NaN matches none
@@ -305,9 +309,38 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     // "__warmup__", "skin" and anything else: nothing.
 }
 
+void WebUiEditor::applySize()
+{
+    setSize (width * sizeChoice / 100, height * sizeChoice / 100);
+}
+
+void WebUiEditor::pickSize (double percent)
+{
+    // Checked before the conversion: a page value may be any double, NaN included.
+    if (! (percent >= 0.0 && percent <= 1000.0) || ! sv::EditorScale::isChoice ((int) percent) || (int) percent != percent)
+        return;
+    sizePrefs.store ((int) percent);
+    sizeChoice = (int) percent;
+    applySize();
+    evaluate (sizeScript (sizeChoice));
+}
+
+juce::String WebUiEditor::sizeScript (int percent)
+{
+    return "if(window.SV&&SV.setParam)SV.setParam('ui.size'," + juce::String (percent) + ");";
+}
+
 void WebUiEditor::openManual()
 {
-    manual.open();
+    const auto outcome = manual.open();
+    if (outcome != sv::ManualOpener::Outcome::opened)
+        evaluate (manualNoticeScript (outcome));
+}
+
+juce::String WebUiEditor::manualNoticeScript (sv::ManualOpener::Outcome outcome)
+{
+    const auto* reason = outcome == sv::ManualOpener::Outcome::noViewer ? "noViewer" : "missing";
+    return juce::String ("if(window.SV&&SV.manualNotice)SV.manualNotice('") + reason + "');";
 }
 
 void WebUiEditor::startAssist()

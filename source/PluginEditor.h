@@ -3,6 +3,7 @@
 #include "FallbackPanel.h"
 #include "ManualOpener.h"
 #include "assist/AssistPass.h"
+#include "link/EditorScale.h"
 #include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
 
@@ -14,7 +15,7 @@
 
 class VcaProcessor;
 
-/** The plug-in window: a fixed 1024 x 512 web view showing the control page, and the
+/** The plug-in window: a 1024 x 512 web view (scaled by the user's size choice) showing the control page, and the
     bridge between that page and the processor. Page events become parameter changes
     and commands (onParamFromJs); a 33 ms timer pushes meters and start-up scripts into
     the page. Message thread only. */
@@ -67,11 +68,25 @@ public:
     /** One tick of a running assist pass: finishes, analyses and reports it when due. */
     void pollAssist();
 
-    /** Hands the user manual to the editor's manual opener. */
+    /** The editor's size in percent of 1024 x 512, one of sv::EditorScale::choices. */
+    int sizePercent() const noexcept { return sizeChoice; }
+
+    /** Resizes the editor to an offered size and remembers it for the user; anything
+        else (fractions, NaN, other sizes) is ignored. */
+    void pickSize (double percent);
+
+    /** The script that tells the page its size, so that it zooms to fill the editor. */
+    static juce::String sizeScript (int percent);
+
+    /** Hands the user manual to the editor's manual opener; when it cannot open it,
+        tells the page why. */
     void openManual();
 
     /** The native panel shown in place of the page once the web view gave up, or null. */
     sv::FallbackPanel* getFallback() const noexcept { return fallback.get(); }
+
+    /** The script that shows the page's notice for a manual that did not open. */
+    static juce::String manualNoticeScript (sv::ManualOpener::Outcome outcome);
 
     /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
     static juce::String meterScript (float inDb, float outDb, float grDb, double vuRef);
@@ -87,6 +102,8 @@ private:
     sv::OsChoiceSync osChoices; // holds the link generation this editor last adopted
     sv::AssistPass assist;
     sv::ManualOpener manual;
+    sv::EditorScale sizePrefs = sv::EditorScale::forThisUser();
+    int sizeChoice = sizePrefs.load();
     int pageTicks = 0;
     std::unique_ptr<sv::FallbackPanel> fallback;
 
@@ -96,6 +113,7 @@ private:
     void evaluate (const juce::String& script, sv::WebView::Delivery delivery = sv::WebView::Delivery::always);
 
     void pickOversampling (bool live, const juce::String& token);
+    void applySize();
     void setFloatParam (const juce::String& id, float value);
     void setBoolParam (const juce::String& id, bool value);
     void setChoiceParam (const juce::String& id, int index);

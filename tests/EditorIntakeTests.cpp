@@ -215,14 +215,40 @@ TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
 
 TEST_F (EditorIntake, ManualButtonHandsTheInstalledManualToTheOpener)
 {
+    view->scripts.clear();
     send ("help.manual", 1);
     EXPECT_TRUE (manualsOpened.empty());
     EXPECT_EQ (manualNotes.str(), "SOLVARIN: no local manual found (Kelvane User Manual.pdf)\n");
+    ASSERT_EQ (view->scripts.size(), 1u);
+    EXPECT_EQ (view->scripts[0].script, "if(window.SV&&SV.manualNotice)SV.manualNotice('missing');");
 
     const auto manual = manualFolder.getChildFile (sv::ManualOpener::fileName);
     ASSERT_TRUE (manualFolder.createDirectory());
     ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4"));
+    view->scripts.clear();
     send ("help.manual", 1);
     ASSERT_EQ (manualsOpened.size(), 1u);
     EXPECT_EQ (manualsOpened[0], manual);
+    EXPECT_TRUE (view->scripts.empty());
+}
+
+TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
+{
+    const std::pair<juce::var, int> cases[] = { { 150, 150 }, { "200", 200 }, { 110, 200 }, { 75.5, 200 },
+                                                { std::nan (""), 200 }, { 1e300, 200 }, { 75, 75 } };
+    for (const auto& [value, percent] : cases)
+    {
+        SCOPED_TRACE (value.toString());
+        view->scripts.clear();
+        send ("ui.size", value);
+        EXPECT_EQ (editor->sizePercent(), percent);
+        EXPECT_EQ (editor->getWidth(), 1024 * percent / 100);
+        EXPECT_EQ (editor->getHeight(), 512 * percent / 100);
+        const auto told = std::any_of (view->scripts.begin(), view->scripts.end(),
+                                       [&] (const auto& e) { return e.script == WebUiEditor::sizeScript (percent); });
+        EXPECT_EQ (told, value.toString() == juce::String (percent)) << "only a new size is sent to the page";
+    }
+    EXPECT_EQ (sv::EditorScale::forThisUser().load(), 75);
+    send ("ui.size", 100); // later editors open at the design size
+    EXPECT_EQ (WebUiEditor::sizeScript (150), "if(window.SV&&SV.setParam)SV.setParam('ui.size',150);");
 }

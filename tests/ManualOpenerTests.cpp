@@ -88,3 +88,34 @@ TEST (ManualOpener, LooksUnderTheFrameworksCommonThenUserDataFolders)
     EXPECT_EQ (folders[1].getFullPathName(),
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() + tail);
 }
+
+TEST (ManualOpener, SaysWhyItCouldNotOpenTheManual)
+{
+    ManualFolders folders;
+    struct Case { const char* name; bool manual, viewer; sv::ManualOpener::Outcome outcome; const char* note; };
+    const Case cases[] = {
+        { "no manual", false, true, sv::ManualOpener::Outcome::missing, "SOLVARIN: no local manual found (Kelvane User Manual.pdf)\n" },
+        { "no viewer", true, false, sv::ManualOpener::Outcome::noViewer, "SOLVARIN: no program to open the manual with (xdg-open)\n" },
+        { "both", true, true, sv::ManualOpener::Outcome::opened, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folders.manualIn (folders.user).deleteFile();
+        if (c.manual)
+            ASSERT_TRUE (folders.manualIn (folders.user).replaceWithText ("%PDF-1.4"));
+        int opened = 0;
+        std::ostringstream diagnostics;
+        const sv::ManualOpener opener ({ folders.user }, [&] (const juce::File&) { ++opened; }, diagnostics,
+                                       [&] { return c.viewer; });
+        EXPECT_EQ (opener.open(), c.outcome);
+        EXPECT_EQ (opened, c.outcome == sv::ManualOpener::Outcome::opened ? 1 : 0);
+        EXPECT_EQ (diagnostics.str(), c.note);
+    }
+}
+
+TEST (ManualOpener, FindsProgramsOnPathOnly)
+{
+    EXPECT_TRUE (sv::ManualOpener::isOnPath ("sh"));
+    EXPECT_FALSE (sv::ManualOpener::isOnPath ("kelvane-no-such-viewer"));
+}

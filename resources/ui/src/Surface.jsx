@@ -1,16 +1,19 @@
 import { Component } from 'react';
 import { flushSync } from 'react-dom';
-import { installBridge, report } from './bridge.js';
+import { installBridge, report, reportGesture } from './bridge.js';
 import { hostParamPatch } from './hostParams.js';
-import { KNOBS, beginDrag, defaultPatch, dragStep } from './knobs.js';
-import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, toggleMenu, vuRefLabel } from './menus.js';
+import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, wheelStep } from './knobs.js';
+import { entryChange, parseEntry } from './entry.js';
+import { createIdleGestures } from './gestures.js';
+import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from './menus.js';
+import { DEPTHS } from './depths.js';
 import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU } from './meters.js';
 import {
   ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, hostAssistPatch, isFresh,
   proposalFrom,
 } from './assist.js';
-import { guidanceCards } from './guidance.js';
-import { TIPS, tipPlacement } from './tooltips.js';
+import { guidanceReading, sameReading } from './guidance.js';
+import { DRIVES, TIPS, tipPlacement } from './tooltips.js';
 import { round2 } from './numbers.js';
 import { Header } from './components/Header.jsx';
 import { Knob } from './components/Knob.jsx';
@@ -18,10 +21,13 @@ import { RatioButtons } from './components/RatioButtons.jsx';
 import { Dropdown } from './components/Dropdown.jsx';
 import { GlobalBox } from './components/GlobalBox.jsx';
 import { HelpButtons } from './components/HelpButtons.jsx';
-import { VuFace } from './components/VuFace.jsx';
+import { VuFace, createDial, paintDial } from './components/VuFace.jsx';
 import { AssistPanel } from './components/AssistPanel.jsx';
 import { GuidanceRow } from './components/GuidanceRow.jsx';
 import { Tooltip } from './components/Tooltip.jsx';
+import { Notice } from './components/Notice.jsx';
+import { SizeChoice } from './components/SizeChoice.jsx';
+import { MANUAL_NOTICES, NOTICE_MS } from './notices.js';
 
 const INITIAL_STATE = {
   inputGain: 0,
@@ -41,6 +47,7 @@ const INITIAL_STATE = {
   osLiveOpen: false,
   osRenderOpen: false,
   t: 0,
+  reading: null,
   assist: 'idle',
   assistStale: false,
   assistInt: 'MODERATE',
@@ -53,9 +60,17 @@ const INITIAL_STATE = {
   tipX: 0,
   tipY: 0,
   tipBelow: false,
+  tipControl: null,
+  tipAvoid: null,
+  entry: null,
+  notice: null,
+  uiSize: 100,
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
+const FACE_LOOK = faces(createMeters());
+const GUIDANCE_MS = 1250; // the cards are read, not watched: slower than the needles
+const WHEEL_IDLE_MS = 400; // a wheel burst is one change gesture until the wheel rests this long
 const now = () => performance.now();
 
 // The whole control surface: it owns every value shown, follows knob drags,
@@ -64,8 +79,15 @@ const now = () => performance.now();
 export class Surface extends Component {
   state = INITIAL_STATE;
   meters = createMeters();
+  dials = { in: createDial(), gr: createDial(), out: createDial() };
+  clock = 0;
+  animating = false;
+  readAt = -Infinity;
   drag = null;
+  dragMoved = false;
+  wheelGestures = createIdleGestures(reportGesture, WHEEL_IDLE_MS);
   tickTimer = null;
+  noticeTimer = null;
   assistTimer = null;
   glide = null;
   rootRef = null;
@@ -88,21 +110,65 @@ export class Surface extends Component {
         const patch = hostAssistPatch(name, reason, now());
         if (patch) hostSet(patch);
       },
+      manualNotice: (reason) => {
+        if (Object.prototype.hasOwnProperty.call(MANUAL_NOTICES, reason)) this.showNotice(MANUAL_NOTICES[reason]);
+      },
     });
     this.tickTimer = setInterval(this.tick, TICK_MS);
+    document.addEventListener('mousedown', this.clickOutsideMenus);
+    window.addEventListener('keydown', this.escapeMenus);
+  }
+
+  // The page zooms to fill the editor, which the host sizes to the same choice.
+  componentDidUpdate(_, before) {
+    if (before.uiSize !== this.state.uiSize) document.documentElement.style.zoom = String(this.state.uiSize / 100);
   }
 
   componentWillUnmount() {
     clearInterval(this.tickTimer);
     this.clearAssistTimer();
+    clearTimeout(this.noticeTimer);
     this.stopGlide();
     this.endDrag();
+    this.wheelGestures.endAll();
+    document.removeEventListener('mousedown', this.clickOutsideMenus);
+    window.removeEventListener('keydown', this.escapeMenus);
   }
 
+  // A press anywhere but inside an open menu's own control closes it.
+  clickOutsideMenus = (e) => {
+    const inside = e.target.closest && e.target.closest('.menu, .assist-depth');
+    const patch = closeMenus(this.state, inside && inside.getAttribute('data-bind'));
+    if (patch) this.setState(patch);
+  };
+
+  // Escape closes open menus; with none open the key is left alone.
+  escapeMenus = (e) => {
+    const patch = e.key === 'Escape' && closeMenus(this.state);
+    if (!patch) return;
+    e.preventDefault();
+    this.setState(patch);
+  };
+
+  // The meter clock. Needles move without React; the surface re-renders only
+  // while ASSIST animates and when the guidance cards read differently.
   tick = () => {
-    const t = this.state.t + TICK_MS / 1000;
-    stepMeters(this.meters, now(), demoTargets(t, this.state));
-    this.setState({ t });
+    this.clock += TICK_MS / 1000;
+    const at = now();
+    stepMeters(this.meters, at, demoTargets(this.clock, this.state));
+    const face = faces(this.meters);
+    for (const key of ['in', 'gr', 'out']) paintDial(this.dials[key], face[key]);
+    const patch = {};
+    const look = assistLook(this.state, at);
+    const animating = this.state.assist === 'listening' || look.lit > 0 || look.noteOpacity > 0;
+    if (animating || this.animating) patch.t = this.clock;
+    this.animating = animating;
+    if (at - this.readAt >= GUIDANCE_MS) {
+      this.readAt = at;
+      const reading = guidanceReading(this.meters, this.state.vuRef);
+      if (!sameReading(reading, this.state.reading)) patch.reading = reading;
+    }
+    if (Object.keys(patch).length) this.setState(patch);
   };
 
   // User changes update the page first, then tell the host.
@@ -116,18 +182,23 @@ export class Surface extends Component {
     if (knob.assisted && isFresh(this.state)) this.setState({ assistStale: true });
   }
 
-  pressKnob = (knob, clientY) => {
+  pressKnob = (knob, clientY, fine) => {
     this.endDrag();
     this.takeOver(knob);
-    this.drag = { knob, pressY: clientY, ...beginDrag(knob, this.state) };
+    this.dragMoved = false;
+    this.drag = { knob, pressY: clientY, ...beginDrag(knob, this.state, fine) };
     window.addEventListener('mousemove', this.followDrag);
     window.addEventListener('mouseup', this.endDrag);
   };
 
   followDrag = (e) => {
     const drag = this.drag;
-    const step = dragStep(drag.knob, drag, drag.pressY - e.clientY);
+    const fine = e.shiftKey;
+    // Shift pressed or let go mid-drag: carry on from here at the new rate.
+    if (fine !== !drag.snap) Object.assign(drag, beginDrag(drag.knob, this.state, fine), { pressY: e.clientY });
+    const step = dragStep(drag.knob, drag, (drag.pressY - e.clientY) * (fine ? FINE_SCALE : 1));
     if (!step) return;
+    this.dragMoved = true;
     drag.inAuto = step.inAuto;
     this.change(step.patch, drag.knob.bind, step.report);
   };
@@ -138,6 +209,36 @@ export class Surface extends Component {
     window.removeEventListener('mouseup', this.endDrag);
   };
 
+  // One notch of the wheel: a step like a short drag; a burst is one gesture.
+  wheelKnob = (knob, direction, fine) => {
+    const step = wheelStep(knob, this.state, direction, fine);
+    if (!step) return;
+    this.takeOver(knob);
+    this.wheelGestures.touch(knob.bind);
+    this.change(step.patch, knob.bind, step.report);
+  };
+
+  // A click on the readout (not the end of a drag) opens its field.
+  openEntry = (knob) => {
+    if (!this.dragMoved) this.setState({ entry: knob.bind });
+  };
+
+  closeEntry = () => {
+    if (this.state.entry !== null) this.setState({ entry: null });
+  };
+
+  // Text that is no value for the knob changes nothing.
+  commitEntry = (knob, text) => {
+    this.closeEntry();
+    const parsed = parseEntry(knob, text);
+    if (parsed === null) return;
+    const { patch, report: value } = entryChange(knob, parsed);
+    this.takeOver(knob);
+    reportGesture(knob.bind, 'begin');
+    this.change(patch, knob.bind, value);
+    reportGesture(knob.bind, 'end');
+  };
+
   resetKnob = (knob) => {
     this.takeOver(knob);
     this.change(defaultPatch(knob), knob.bind, knob.def);
@@ -146,6 +247,12 @@ export class Surface extends Component {
   toggle = (openFlag) => () => this.setState(toggleMenu(this.state, openFlag));
 
   pick = (field, openFlag, bind) => (item) => this.change({ [field]: item, [openFlag]: false }, bind, item);
+
+  showNotice(text) {
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = setTimeout(() => this.setState({ notice: null }), NOTICE_MS);
+    flushSync(() => this.setState({ notice: text }));
+  }
 
   clearAssistTimer() {
     clearTimeout(this.assistTimer);
@@ -204,6 +311,19 @@ export class Surface extends Component {
     this.glide = null;
   }
 
+  // One wheel notch over a closed or open menu picks the neighbouring item.
+  stepMenu = (field, bind, items) => (direction) => {
+    const next = menuStep(items, this.state[field], direction);
+    if (next === null) return;
+    this.wheelGestures.touch(bind);
+    this.change({ [field]: next }, bind, next);
+  };
+
+  stepOsLive = this.stepMenu('osLive', 'os.live', OS_LIVE_ITEMS);
+  stepOsRender = this.stepMenu('osRender', 'os.render', OS_RENDER_ITEMS);
+  stepRef = this.stepMenu('vuRef', 'vu.ref', VU_REF_ITEMS);
+  stepDepth = this.stepMenu('assistInt', 'assist.intensity', DEPTHS);
+
   pickDepth = (name) => this.change({ assistInt: name, asMenu: false }, 'assist.intensity', name);
 
   trackTooltip = (e) => {
@@ -215,12 +335,21 @@ export class Surface extends Component {
       return;
     }
     if (key === s.tipKey) return;
-    // The tip is positioned inside the root's border, so measure from there.
+    // The tip is positioned inside the root's border, in the panel's own pixels
+    // whatever the page's zoom.
     const root = this.rootRef;
     const outer = root.getBoundingClientRect();
-    const inner = { left: outer.left + root.clientLeft, top: outer.top + root.clientTop, width: root.clientWidth };
-    const place = tipPlacement(control.getBoundingClientRect(), inner);
-    this.setState({ tipKey: key, ...place });
+    const scale = outer.width / root.offsetWidth || 1;
+    const left = outer.left + root.clientLeft * scale;
+    const top = outer.top + root.clientTop * scale;
+    const local = (r) => ({ left: (r.left - left) / scale, right: (r.right - left) / scale,
+      top: (r.top - top) / scale, bottom: (r.bottom - top) / scale, width: r.width / scale });
+    const box = local(control.getBoundingClientRect());
+    const meter = DRIVES[key] && root.querySelector(`[data-meter="${DRIVES[key]}"]`);
+    this.setState({
+      tipKey: key, ...tipPlacement(box, { left: 0, top: 0, width: root.clientWidth }),
+      tipControl: box, tipAvoid: meter ? local(meter.getBoundingClientRect()) : null,
+    });
   };
 
   hideTooltip = () => {
@@ -228,25 +357,41 @@ export class Surface extends Component {
   };
 
   knob(bind, look, extra) {
-    return <Knob knob={KNOBS[bind]} state={this.state} haloOpacity={look.halo} onPress={this.pressKnob} onReset={this.resetKnob} {...extra} />;
+    const knob = KNOBS[bind];
+    const s = this.state;
+    return <Knob knob={knob} value={s[knob.field]} auto={knob.bind === 'comp.release' && s.relAuto}
+      halo={knob.assisted ? look.halo : 0} entering={s.entry === bind} onPress={this.pressKnob} onReset={this.resetKnob}
+      onWheel={this.wheelKnob} onEntry={this.openEntry} onCommit={this.commitEntry} onCancel={this.closeEntry} {...extra} />;
   }
+
+  pickSize = (n) => this.change({ uiSize: n }, 'ui.size', n);
+  pickRatio = (r) => this.change({ ratio: r }, 'comp.ratio', r);
+  flipTooltips = () => this.change({ tooltips: !this.state.tooltips }, 'help.tooltips', !this.state.tooltips);
+  openManual = () => report('help.manual', 1);
+  flipGlobal = () => this.change({ global: !this.state.global }, 'os.global', !this.state.global);
+  toggleOsLive = this.toggle('osLiveOpen');
+  toggleOsRender = this.toggle('osRenderOpen');
+  toggleRef = this.toggle('refOpen');
+  toggleDepth = this.toggle('asMenu');
+  pickOsLive = this.pick('osLive', 'osLiveOpen', 'os.live');
+  pickOsRender = this.pick('osRender', 'osRenderOpen', 'os.render');
+  pickRef = this.pick('vuRef', 'refOpen', 'vu.ref');
 
   render() {
     const s = this.state;
     const look = assistLook(s, now());
-    const face = faces(this.meters);
     return (
       <div id="op-root" data-skin="dark" ref={(el) => { this.rootRef = el; }}
         onMouseMove={this.trackTooltip} onMouseLeave={this.hideTooltip}>
-        <Header />
+        <Header><SizeChoice size={s.uiSize} onPick={this.pickSize} /></Header>
         <div className="knob-row">
           <div className="col col-in">
-            <VuFace face={face.in} />
+            <VuFace {...FACE_LOOK.in} meter="in" dial={this.dials.in} />
             {this.knob('input.gain', look)}
             <div className="label big-label">INPUT GAIN</div>
           </div>
           <div className="col col-centre">
-            <VuFace face={face.gr} />
+            <VuFace {...FACE_LOOK.gr} meter="gr" dial={this.dials.gr} />
             <div className="small-knobs">
               {SMALL_KNOBS.map((k) => (
                 <div className="small-knob" key={k.bind}>
@@ -255,39 +400,40 @@ export class Surface extends Component {
                 </div>
               ))}
             </div>
-            <RatioButtons ratio={s.ratio} onPick={(r) => this.change({ ratio: r }, 'comp.ratio', r)} />
+            <RatioButtons ratio={s.ratio} onPick={this.pickRatio} />
             <div className="label ratio-caption">RATIO</div>
           </div>
           <div className="col col-out">
-            <HelpButtons tooltips={s.tooltips}
-              onTooltips={() => this.change({ tooltips: !s.tooltips }, 'help.tooltips', !s.tooltips)}
-              onManual={() => report('help.manual', 1)} />
-            <VuFace face={face.out} />
+            <HelpButtons tooltips={s.tooltips} onTooltips={this.flipTooltips} onManual={this.openManual} />
+            {s.notice && <Notice text={s.notice} />}
+            <VuFace {...FACE_LOOK.out} meter="out" dial={this.dials.out} />
             {this.knob('output.gain', look)}
             <div className="label big-label">OUTPUT GAIN</div>
           </div>
         </div>
-        <GuidanceRow cards={guidanceCards(this.meters.shown, s.assistInt, isFresh(s))} dimmed={s.assist === 'set' && s.assistStale} />
+        <GuidanceRow reading={s.reading} depth={s.assistInt} fresh={isFresh(s)} dimmed={s.assist === 'set' && s.assistStale} />
         <footer className="foot">
           <div className="os-cluster">
             <Dropdown bind="os.live" label="OS LIVE" items={OS_LIVE_ITEMS} value={s.osLive} open={s.osLiveOpen}
-              itemClass="os-item" onToggle={this.toggle('osLiveOpen')} onPick={this.pick('osLive', 'osLiveOpen', 'os.live')} />
+              itemClass="os-item" onToggle={this.toggleOsLive} onPick={this.pickOsLive} onStep={this.stepOsLive} />
             <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} value={s.osRender} open={s.osRenderOpen}
-              itemClass="os-item" onToggle={this.toggle('osRenderOpen')} onPick={this.pick('osRender', 'osRenderOpen', 'os.render')} />
-            <GlobalBox on={s.global} onFlip={() => this.change({ global: !s.global }, 'os.global', !s.global)} />
+              itemClass="os-item" onToggle={this.toggleOsRender} onPick={this.pickOsRender} onStep={this.stepOsRender} />
+            <GlobalBox on={s.global} onFlip={this.flipGlobal} />
           </div>
           <div className="assist-area">
             <AssistPanel look={look} depth={s.assistInt} menuOpen={s.asMenu} onPress={this.pressAssist}
-              onToggleMenu={this.toggle('asMenu')} onPickDepth={this.pickDepth} />
+              onToggleMenu={this.toggleDepth} onPickDepth={this.pickDepth} onStepDepth={this.stepDepth} />
             <div className="mix-group" data-bind="mix.wetdry">
               {this.knob('mix.wetdry', look, { bound: false })}
               <span className="mix-label">MIX</span>
             </div>
           </div>
           <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
-            itemClass="ref-item" onToggle={this.toggle('refOpen')} onPick={this.pick('vuRef', 'refOpen', 'vu.ref')} />
+            itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />
         </footer>
-        {s.tooltips && s.tipKey && <Tooltip tipKey={s.tipKey} x={s.tipX} y={s.tipY} below={s.tipBelow} />}
+        {s.tooltips && s.tipKey && (
+          <Tooltip tipKey={s.tipKey} place={{ tipX: s.tipX, tipY: s.tipY, tipBelow: s.tipBelow }} control={s.tipControl} avoid={s.tipAvoid} />
+        )}
       </div>
     );
   }

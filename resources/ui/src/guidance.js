@@ -2,6 +2,7 @@
 // output matched to input. Built from the smoothed meter readings.
 import { ASSIST_GR } from './depths.js';
 import { MINUS, signed1 } from './numbers.js';
+import { vuToDbfs } from './meters.js';
 
 const ACCENT = '#D4537E';
 const LIGHT = '#ED93B1';
@@ -41,4 +42,36 @@ function stageOut(inVu, outVu) {
 // shown: displayed meter values { in, out, gr }.
 export function guidanceCards(shown, depth, fresh) {
   return [stageIn(shown.in), reduction(shown.gr, depth, fresh), stageOut(shown.in, shown.out)];
+}
+
+// Below this input level the cards have nothing to judge.
+const SILENCE_DBFS = -60;
+
+// What the cards are built from: the smoothed meters to the tenth they show,
+// and whether audio is arriving at all (host readings above the silence level).
+export function guidanceReading(m, vuRef) {
+  const tenth = (v) => Math.round(v * 10) / 10;
+  return {
+    in: tenth(m.shown.in), out: tenth(m.shown.out), gr: tenth(m.shown.gr),
+    heard: m.live && vuToDbfs(m.target.in, vuRef) > SILENCE_DBFS,
+  };
+}
+
+export const sameReading = (a, b) => !!a && !!b && a.in === b.in && a.out === b.out && a.gr === b.gr && a.heard === b.heard;
+
+const BLANK = ['', GREY];
+
+// The cards while nothing is heard: names only, and the chosen depth, which is a
+// setting rather than advice.
+export function silentCards(depth) {
+  return [
+    { name: 'STAGE IN', value: '', unit: '', state: BLANK, hint: BLANK },
+    { name: 'REDUCTION', value: '', unit: '', state: [depth, LIGHT], hint: BLANK },
+    { name: 'STAGE OUT', value: '', unit: '', state: BLANK, hint: BLANK },
+  ];
+}
+
+// The cards for a reading; blank while nothing is heard.
+export function cardsFor(reading, depth, fresh) {
+  return reading && reading.heard ? guidanceCards(reading, depth, fresh) : silentCards(depth);
 }

@@ -35,6 +35,14 @@ function depth(v) {
   return DEPTHS.includes(name) ? { assistInt: name } : null;
 }
 
+// Sizes of the surface in percent; the host sends the one it opened at.
+export const SIZES = [75, 100, 125, 150, 200];
+
+function size(v) {
+  const n = toNumber(v);
+  return SIZES.includes(n) ? { uiSize: n } : null;
+}
+
 const ACCEPT = {
   'input.gain': number('inputGain'),
   'output.gain': number('outputGain'),
@@ -50,6 +58,7 @@ const ACCEPT = {
   'vu.ref': number('vuRef'),
   'assist.intensity': depth,
   'help.tooltips': flag('tooltips'),
+  'ui.size': size,
 };
 
 export function hostParamPatch(bind, value) {

@@ -32,13 +32,18 @@ export function knobPosition(knob, state) {
 }
 
 // What a drag remembers from the press: the value (linear) or the position
-// (logarithmic) it started from, and whether RELEASE started in AUTO.
-export function beginDrag(knob, state) {
+// (logarithmic) it started from, whether RELEASE started in AUTO and whether
+// signed knobs snap to 0 (not in fine adjust, which must reach small values).
+export function beginDrag(knob, state, fine = false) {
   return {
     origin: knob.scale === 'log' ? knobPosition(knob, state) : state[knob.field],
     inAuto: isRelease(knob) && !!state.relAuto,
+    snap: !fine,
   };
 }
+
+// Fine adjust (Shift held) moves the knob a tenth as far for the same mouse travel.
+export const FINE_SCALE = 0.1;
 
 // One mouse movement, dy pixels above the press point (upwards positive).
 // Returns { patch, report, inAuto }, or null when the movement changes nothing.
@@ -47,7 +52,7 @@ export function dragStep(knob, drag, dy) {
   const travel = dy / DRAG_TRAVEL_PX;
   if (knob.scale === 'linear') {
     let v = clamp(drag.origin + travel * (knob.max - knob.min), knob.min, knob.max);
-    if (knob.min < 0 && Math.abs(v) < DETENT) v = 0;
+    if (drag.snap !== false && knob.min < 0 && Math.abs(v) < DETENT) v = 0;
     return { patch: { [knob.field]: v }, report: round2(v), inAuto: false };
   }
   const t = clamp(drag.origin + travel, 0, 1);
@@ -60,29 +65,47 @@ export function dragStep(knob, drag, dy) {
   return { patch, report: round2(v), inAuto: false };
 }
 
+// One wheel notch in pixels of drag travel: 2.5 % of the range, Shift a tenth of that.
+const WHEEL_NOTCH_PX = 4;
+
+// One wheel notch up (direction 1) or down (-1), moved as a short drag from the
+// present value. Returns { patch, report }, or null when the knob is already at
+// that end.
+export function wheelStep(knob, state, direction, fine) {
+  const step = dragStep(knob, beginDrag(knob, state, true), direction * WHEEL_NOTCH_PX * (fine ? FINE_SCALE : 1));
+  if (!step) return null;
+  const moved = isRelease(knob) ? step.patch.relAuto !== !!state.relAuto || step.patch.releaseMs !== state.releaseMs
+    : step.patch[knob.field] !== state[knob.field];
+  return moved ? step : null;
+}
+
 export function defaultPatch(knob) {
   return isRelease(knob) ? { relAuto: false, releaseMs: knob.def } : { [knob.field]: knob.def };
 }
 
 const whole = (v) => String(Math.round(v));
+const PINK = '#ED93B1';
 
-// Centre readout: text, font size in px and colour.
+// Centre readout: text, its unit, font size in px and colour.
 export function readout(knob, state) {
   const v = state[knob.field];
   switch (knob.bind) {
     case 'input.gain':
     case 'output.gain': {
       const mag = Math.abs(v);
-      if (mag < 0.05) return { text: '0', size: 32, color: '#ED93B1' };
-      return { text: (v > 0 ? '+' : MINUS) + mag.toFixed(1), size: mag < 10 ? 24 : 20, color: '#ED93B1' };
+      if (mag < 0.05) return { text: '0', unit: 'dB', size: 32, color: PINK };
+      return { text: (v > 0 ? '+' : MINUS) + mag.toFixed(1), unit: 'dB', size: mag < 10 ? 24 : 20, color: PINK };
     }
     case 'comp.attack':
-      return { text: v < 10 ? v.toFixed(1) : whole(v), size: 13, color: '#ED93B1' };
+      return { text: v < 10 ? v.toFixed(1) : whole(v), unit: 'ms', size: 13, color: PINK };
     case 'comp.release':
-      return state.relAuto ? { text: 'AUTO', size: 10, color: '#ED93B1' } : { text: whole(v), size: 13, color: '#ED93B1' };
+      return state.relAuto ? { text: 'AUTO', unit: '', size: 10, color: PINK } : { text: whole(v), unit: 'ms', size: 13, color: PINK };
+    case 'sc.hpfilter':
+      // the side-chain filter is out of the path at the bottom of its travel
+      return v <= knob.min ? { text: 'OFF', unit: '', size: 10, color: PINK } : { text: whole(v), unit: 'Hz', size: 13, color: PINK };
     case 'mix.wetdry':
-      return { text: whole(100 * v) + '%', size: 11, color: '#F4C0D1' };
-    default:
-      return { text: whole(v), size: 13, color: '#ED93B1' };
+      return { text: whole(100 * v) + '%', unit: '', size: 11, color: '#F4C0D1' };
+    default: // THRESH
+      return { text: whole(v), unit: 'dB', size: 13, color: PINK };
   }
 }

@@ -19,10 +19,32 @@ const CLOSES_ON_OPEN = {
   asMenu: ['osLiveOpen', 'osRenderOpen', 'refOpen'],
 };
 
+// Each menu's open flag and the bind key of the control that holds it.
+const MENU_OF_FLAG = { osLiveOpen: 'os.live', osRenderOpen: 'os.render', refOpen: 'vu.ref', asMenu: 'assist.intensity' };
+
+// State patch closing every open menu except the one of the control `keepBind`
+// (a click inside that menu is its own business); null when nothing changes.
+export function closeMenus(state, keepBind = null) {
+  const patch = {};
+  for (const [flag, bind] of Object.entries(MENU_OF_FLAG)) if (state[flag] && bind !== keepBind) patch[flag] = false;
+  return Object.keys(patch).length ? patch : null;
+}
+
 // State patch for a click on a menu header; `openFlag` names the state field.
 export function toggleMenu(state, openFlag) {
   const open = !state[openFlag];
   const patch = { [openFlag]: open };
   if (open) for (const other of CLOSES_ON_OPEN[openFlag]) patch[other] = false;
   return patch;
+}
+
+// The item one wheel notch away: up (direction 1) is the larger value for
+// numeric lists and the later item otherwise. null at either end.
+export function menuStep(items, value, direction) {
+  const numeric = typeof items[0] === 'number';
+  const order = numeric ? [...items].sort((a, b) => a - b) : items;
+  const at = order.indexOf(value);
+  if (at < 0) return null;
+  const next = order[at + direction];
+  return next === undefined ? null : next;
 }

@@ -23,6 +23,11 @@ function interpolate(points, x) {
   return points[points.length - 1][1];
 }
 
+// The editor sends levels in VU: dBFS less the 0 VU reference, plus the
+// 3.01 dB by which a sine's RMS reads below its peak.
+const SINE_VU_OFFSET_DB = 3.0103;
+export const vuToDbfs = (vu, vuRef) => vu + vuRef - SINE_VU_OFFSET_DB;
+
 const twoDecimals = (v) => Math.round(v * 100) / 100;
 
 // Needle angle in degrees (0 straight up, clockwise positive).

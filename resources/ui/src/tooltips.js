@@ -17,6 +17,7 @@ export const TIPS = {
   'os.global': ['GLOBAL', 'Applies this oversampling choice to every SOLVARIN plugin in the session.'],
   'vu.ref': ['0 VU REF', 'Calibrates what dBFS the VU meters call 0 VU. \u221218 is the usual modern reference.'],
   'assist': ['ASSIST', 'Press, then play 4\u20138 bars. Sets INPUT to 0 VU, THRESHOLD to the chosen depth of reduction, and OUTPUT to match bypass. Press ASSIST \u2713 to release it \u2014 the settings stay, the knobs are yours to finesse. Press while listening to cancel.'],
+  'ui.size': ['SIZE', 'Scales the whole panel. Your choice is kept for every Kelvane you open.'],
   'assist.intensity': ['DEPTH', 'How hard ASSIST compresses. The pass sets THRESHOLD so the loud hits get MILD 2 dB \u00b7 MODERATE 4 dB \u00b7 AGGRESSIVE 6 dB of gain reduction; if no THRESHOLD reaches it, the nearest. The REDUCTION readout shows the current setting.'],
 };
 
@@ -33,4 +34,29 @@ export function tipPlacement(control, root) {
     tipX: Math.round(clamp(control.left - root.left + control.width / 2, EDGE_PX, root.width - EDGE_PX)),
     tipY: Math.round(tipBelow ? control.bottom - root.top + GAP_PX : top - GAP_PX),
   };
+}
+
+// The meter each control moves: its tip must leave that meter in sight.
+export const DRIVES = {
+  'input.gain': 'in',
+  'output.gain': 'out',
+  'comp.threshold': 'gr',
+  'comp.attack': 'gr',
+  'comp.release': 'gr',
+  'sc.hpfilter': 'gr',
+};
+
+const HALF_TIP_PX = 105;
+
+// A placement moved to the other side of its control when the tip, tipHeight
+// high, would cover the `avoid` box. Boxes are in the panel's coordinates:
+// control { top, bottom }, avoid { left, right, top, bottom } or null.
+export function clearOf(place, control, avoid, tipHeight) {
+  if (!avoid) return place;
+  const top = place.tipBelow ? place.tipY : place.tipY - tipHeight;
+  const covers = top < avoid.bottom && top + tipHeight > avoid.top
+    && place.tipX - HALF_TIP_PX < avoid.right && place.tipX + HALF_TIP_PX > avoid.left;
+  if (!covers) return place;
+  const tipBelow = !place.tipBelow;
+  return { ...place, tipBelow, tipY: Math.round(tipBelow ? control.bottom + GAP_PX : control.top - GAP_PX) };
 }

@@ -226,6 +226,12 @@ WebKitWebView* makeWebView()
     const GdkRGBA black { 0.0, 0.0, 0.0, 1.0 };
     webkit_web_view_set_background_color (view, &black);
 
+    // The page is small and its moving parts are small layers: painting just what
+    // they sweep costs a fraction of compositing the whole view with OpenGL each
+    // frame, which without a GPU (software GL) took a third of a core.
+    webkit_settings_set_hardware_acceleration_policy (webkit_web_view_get_settings (view),
+                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
     g_signal_connect (view, "decide-policy", G_CALLBACK (onDecidePolicy), nullptr);
     g_signal_connect (view, "context-menu", G_CALLBACK (onContextMenu), nullptr);
     g_signal_connect (view, "web-process-terminated", G_CALLBACK (onWebProcessTerminated), nullptr);

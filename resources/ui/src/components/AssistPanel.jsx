@@ -1,9 +1,10 @@
 import { ASSIST_GR, DEPTHS } from '../depths.js';
 import { assistShadow } from '../assist.js';
+import { wheelDirection } from '../wheel.js';
 
 // The ASSIST button with its depth arrow, the depth menu above it and, after a
 // failed pass, the reason above the button.
-export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPickDepth }) {
+export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPickDepth, onStepDepth }) {
   return (
     <div className="assist" style={{ boxShadow: assistShadow(look.lit) }}>
       {look.note && <div className="assist-note" role="status" style={{ opacity: look.noteOpacity }}>{look.note}</div>}
@@ -12,7 +13,7 @@ export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPi
         <span className="assist-dot" style={{ opacity: look.dot }} />
         <span className="assist-label">{look.label}</span>
       </button>
-      <div className="assist-depth" data-bind="assist.intensity">
+      <div className="assist-depth" data-bind="assist.intensity" onWheel={(e) => onStepDepth(wheelDirection(e))}>
         {menuOpen && (
           <div className="depth-menu">
             {DEPTHS.map((name) => (
@@ -23,7 +24,7 @@ export function AssistPanel({ look, depth, menuOpen, onPress, onToggleMenu, onPi
             ))}
           </div>
         )}
-        <button type="button" className="assist-arrow" title="Depth" onClick={onToggleMenu}>{'\u25be'}</button>
+        <button type="button" className="assist-arrow" aria-label="Depth" onClick={onToggleMenu}>{'\u25be'}</button>
       </div>
     </div>
   );

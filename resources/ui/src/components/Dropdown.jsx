@@ -1,8 +1,10 @@
+import { memo } from 'react';
+import { wheelDirection } from '../wheel.js';
 // A drop-down menu whose list opens upwards above its header. Whether it is
-// open is surface state; nothing but its own header or an item closes it.
-export function Dropdown({ bind, label, items, value, show = String, open, itemClass, onToggle, onPick }) {
+// open is surface state.
+export const Dropdown = memo(function Dropdown({ bind, label, items, value, show = String, open, itemClass, onToggle, onPick, onStep }) {
   return (
-    <div className="menu" data-bind={bind}>
+    <div className="menu" data-bind={bind} onWheel={(e) => onStep(wheelDirection(e))}>
       <div className="menu-caption">{label}</div>
       <div className="menu-anchor">
         {open && (
@@ -22,4 +24,4 @@ export function Dropdown({ bind, label, items, value, show = String, open, itemC
       </div>
     </div>
   );
-}
+});

@@ -1,9 +1,12 @@
+import { memo } from 'react';
+import { cardsFor } from '../guidance.js';
+
 // The strip of three guidance cards; dimmed while an assisted value is stale.
-export function GuidanceRow({ cards, dimmed }) {
+export const GuidanceRow = memo(function GuidanceRow({ reading, depth, fresh, dimmed }) {
   return (
     <div className="guidance" style={{ opacity: dimmed ? 0.55 : 1 }}>
       <div className="guidance-sheen" />
-      {cards.map((card) => (
+      {cardsFor(reading, depth, fresh).map((card) => (
         <div className="card" key={card.name}>
           <div className="card-name">{card.name}</div>
           <div className="card-row">
@@ -20,4 +23,4 @@ export function GuidanceRow({ cards, dimmed }) {
       ))}
     </div>
   );
-}
+});

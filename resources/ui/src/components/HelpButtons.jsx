@@ -1,9 +1,10 @@
-export function HelpButtons({ tooltips, onTooltips, onManual }) {
+import { memo } from 'react';
+export const HelpButtons = memo(function HelpButtons({ tooltips, onTooltips, onManual }) {
   return (
     <div className="help">
       <button type="button" className={'help-btn tips' + (tooltips ? ' on' : '')} data-bind="help.tooltips"
-        title="Tooltips" onClick={onTooltips}>!</button>
-      <button type="button" className="help-btn manual" data-bind="help.manual" title="Manual" onClick={onManual}>?</button>
+        aria-label="Tooltips" onClick={onTooltips}>!</button>
+      <button type="button" className="help-btn manual" data-bind="help.manual" aria-label="Manual" onClick={onManual}>?</button>
     </div>
   );
-}
+});

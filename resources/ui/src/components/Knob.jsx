@@ -1,5 +1,8 @@
+import { memo } from 'react';
 import { bipolarArc, unipolarArc } from '../arc.js';
 import { knobPosition, readout } from '../knobs.js';
+import { wheelDirection } from '../wheel.js';
+import { KnobEntry } from './KnobEntry.jsx';
 
 const C = 60;
 
@@ -69,22 +72,42 @@ function ValueArc({ knob, state }) {
 }
 
 // One knob: the drawing, the centre readout and the mouse entry points. The
-// drag itself is followed by the surface, which owns the state.
-export function Knob({ knob, state, haloOpacity, bound = true, onPress, onReset }) {
+// drag itself is followed by the surface, which owns the state. It redraws
+// only when its own value, AUTO, halo or field changes. A click on the readout
+// opens the field for a typed value (entering: true).
+export const Knob = memo(function Knob({
+  knob, value, auto = false, halo, bound = true, entering = false, onPress, onReset, onWheel, onEntry, onCommit, onCancel,
+}) {
   const prefix = 'kn-' + knob.bind.replace('.', '-') + '-';
+  const state = { [knob.field]: value, relAuto: auto };
   const shown = readout(knob, state);
+  const wheel = (e) => onWheel(knob, wheelDirection(e), e.shiftKey);
+  const press = (e) => {
+    e.preventDefault();
+    onPress(knob, e.clientY, e.shiftKey);
+  };
   return (
     <div className="knob" style={{ width: knob.size, height: knob.size }}>
       <svg className="knob-svg" data-bind={bound ? knob.bind : undefined} width={knob.size} height={knob.size}
         viewBox="0 0 120 120"
-        onMouseDown={(e) => { e.preventDefault(); onPress(knob, e.clientY); }}
-        onDoubleClick={() => onReset(knob)}>
+        onMouseDown={press}
+        onDoubleClick={() => onReset(knob)} onWheel={wheel}>
         <KnobDefs prefix={prefix} />
         <KnobBody prefix={prefix} />
-        {knob.assisted && <AssistHalo opacity={haloOpacity} />}
+        {knob.assisted && <AssistHalo opacity={halo} />}
         <ValueArc knob={knob} state={state} />
       </svg>
-      <div className="knob-readout" style={{ fontSize: shown.size, color: shown.color }}>{shown.text}</div>
+      <div className="knob-readout" data-bind={bound ? knob.bind : undefined} style={{ fontSize: shown.size, color: shown.color }}>
+        {entering
+          ? <KnobEntry initial={shown.text.replace('\u2212', '-')} onCommit={(text) => onCommit(knob, text)}
+              onCancel={() => onCancel(knob)} onReset={() => { onCancel(knob); onReset(knob); }} />
+          : (
+            <span className="knob-shown" onMouseDown={press} onClick={() => onEntry(knob)} onDoubleClick={() => onReset(knob)} onWheel={wheel}>
+              <span className="knob-value">{shown.text}</span>
+              {shown.unit && <span className="knob-unit">{shown.unit}</span>}
+            </span>
+          )}
+      </div>
     </div>
   );
-}
+});

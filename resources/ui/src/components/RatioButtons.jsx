@@ -1,6 +1,7 @@
+import { memo } from 'react';
 import { RATIOS } from '../menus.js';
 
-export function RatioButtons({ ratio, onPick }) {
+export const RatioButtons = memo(function RatioButtons({ ratio, onPick }) {
   return (
     <div className="ratio-row" data-bind="comp.ratio">
       {RATIOS.map((r) => (
@@ -11,4 +12,4 @@ export function RatioButtons({ ratio, onPick }) {
       ))}
     </div>
   );
-}
+});

@@ -1,6 +1,14 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 
-const PIVOT = '131 120';
+const PIVOT = [131, 120];
+const VIEW = [0, 1, 262, 131];
+const WIDTH = 256;
+const HEIGHT = 128;
+const PX = WIDTH / VIEW[2]; // CSS pixels per view-box unit, the same both ways
+// The boxes (x, y, width, height in view-box units) that the moving parts need.
+const NEEDLE_BOX = [127, 34, 8, 88];
+const PEAK_BOX = [129, 39, 4, 11];
+const OVER_BOX = [148, 39, 36, 22];
 const MINOR_TICKS = [[85.4, 65.6, 79.6, 58.7], [98.8, 56.7, 94.7, 48.7], [107.7, 52.9, 104.8, 44.4], [116, 50.6, 114.1, 41.8], [126.8, 49.1, 126.2, 40.1]];
 const MAJOR_TICKS = [[148.4, 51.2, 150.6, 42.4], [175.7, 64.8, 181.3, 57.8]];
 const GREY = '#c2c2c2';
@@ -23,13 +31,31 @@ function Ticks({ lines, stroke, width }) {
   return lines.map(([x1, y1, x2, y2]) => <line key={x1} x1={x1} y1={y1} x2={x2} y2={y2} stroke={stroke} strokeWidth={width} />);
 }
 
-// One analogue meter; `face` says where its needle and peak marker stand.
-export function VuFace({ face }) {
-  const [id] = useState(newIdPrefix);
-  const turn = (angle) => `rotate(${angle} ${PIVOT})`;
+const px = (units) => `${units * PX}px`;
+
+// A small layer over the face that only ever turns about the pivot or fades:
+// the browser moves it on the compositor without laying out the page, and a
+// browser that paints in software repaints only the little it sweeps.
+function Layer({ className, box: [x, y, w, h], dial, part, children }) {
+  const style = {
+    left: px(x - VIEW[0]), top: px(y - VIEW[1]), width: px(w), height: px(h),
+    transformOrigin: `${px(PIVOT[0] - x)} ${px(PIVOT[1] - y)}`,
+  };
   return (
-    <div className="vu">
-      <svg width={256} height={128} viewBox="0 1 262 131">
+    <svg className={'vu-layer ' + className} ref={(el) => { dial[part] = el; dial.shown = {}; }} viewBox={`${x} ${y} ${w} ${h}`} style={style}>
+      {children}
+    </svg>
+  );
+}
+
+// One analogue meter. It draws once; `dial` receives its moving layers, which
+// paintDial() turns and fades from the meter clock.
+export const VuFace = memo(function VuFace({ meter, scale, tag, needle, halo, dial }) {
+  const [id] = useState(newIdPrefix);
+  const [cx, cy] = PIVOT;
+  return (
+    <div className="vu" data-meter={meter}>
+      <svg width={WIDTH} height={HEIGHT} viewBox={VIEW.join(' ')}>
         <defs>
           <linearGradient id={id + 'bezel'} x1="0" y1="0" x2="0" y2="1">
             <stop offset="0" stopColor="#3f3f3f" /><stop offset="0.5" stopColor="#2d2d2d" /><stop offset="1" stopColor="#1b1b1b" />
@@ -41,23 +67,52 @@ export function VuFace({ face }) {
         <rect x={0.5} y={1.5} width={261} height={130} rx={8} fill={`url(#${id}bezel)`} stroke="#050505" strokeWidth={1} />
         <rect x={4} y={5} width={254} height={123} rx={8} fill={`url(#${id}glass)`} stroke="#050505" strokeWidth={0.75} />
         <path d="M 79.6 58.7 A 80 80 0 0 1 181.3 57.8" fill="none" stroke="#5b5b5b" strokeWidth={1.4} />
-        {face.scale === 'vu' && (
-          <path className="vu-over" d="M 150.6 42.4 A 80 80 0 0 1 181.3 57.8" fill="none" stroke="#D4537E" strokeWidth={3.2} opacity={face.overOpacity} />
-        )}
         <Ticks lines={MINOR_TICKS} stroke="#6b6b6b" width={1} />
         <Ticks lines={MAJOR_TICKS} stroke="#D4537E" width={1.2} />
-        {LABELS[face.scale].map(([text, x, y, size, color]) => (
+        {LABELS[scale].map(([text, x, y, size, color]) => (
           <text key={text} x={x} y={y} fontSize={size} fill={color} fontWeight={600} textAnchor="middle" dominantBaseline="central">{text}</text>
         ))}
-        <line className="vu-peak" x1={131} y1={40.5} x2={131} y2={49} transform={turn(face.peakAngle)} opacity={face.peakOpacity}
-          stroke="#F4C0D1" strokeWidth={2.4} strokeLinecap="round" />
-        <g className="vu-needle" transform={turn(face.angle)} strokeLinecap="round">
-          <line x1={131} y1={120} x2={131} y2={36} stroke={face.halo} strokeWidth={5} />
-          <line x1={131} y1={120} x2={131} y2={36} stroke={face.needle} strokeWidth={2} />
-        </g>
-        <circle cx={131} cy={120} r={4.5} fill="#3d3d3d" stroke="#161616" />
       </svg>
-      <div className="vu-tag">{face.tag}</div>
+      {scale === 'vu' && (
+        <Layer className="vu-over" box={OVER_BOX} dial={dial} part="over">
+          <path d="M 150.6 42.4 A 80 80 0 0 1 181.3 57.8" fill="none" stroke="#D4537E" strokeWidth={3.2} />
+        </Layer>
+      )}
+      {scale === 'vu' && (
+        <Layer className="vu-peak" box={PEAK_BOX} dial={dial} part="peak">
+          <line x1={cx} y1={40.5} x2={cx} y2={49} stroke="#F4C0D1" strokeWidth={2.4} strokeLinecap="round" />
+        </Layer>
+      )}
+      <Layer className="vu-needle" box={NEEDLE_BOX} dial={dial} part="needle">
+        <g strokeLinecap="round">
+          <line x1={cx} y1={cy} x2={cx} y2={36} stroke={halo} strokeWidth={5} />
+          <line x1={cx} y1={cy} x2={cx} y2={36} stroke={needle} strokeWidth={2} />
+        </g>
+      </Layer>
+      <svg className="vu-layer" width={WIDTH} height={HEIGHT} viewBox={VIEW.join(' ')}>
+        <circle cx={cx} cy={cy} r={4.5} fill="#3d3d3d" stroke="#161616" />
+      </svg>
+      <div className="vu-tag">{tag}</div>
     </div>
   );
+});
+
+// Holds a face's moving layers and what they last showed.
+export const createDial = () => ({ needle: null, peak: null, over: null, shown: {} });
+
+// Writes only the properties that changed since the last paint; every one of
+// them is a transform or an opacity.
+function put(dial, part, property, value) {
+  const el = dial[part];
+  const key = part + property;
+  if (!el || dial.shown[key] === value) return;
+  dial.shown[key] = value;
+  el.style[property] = value;
+}
+
+export function paintDial(dial, face) {
+  put(dial, 'needle', 'transform', `rotate(${face.angle}deg)`);
+  put(dial, 'peak', 'transform', `rotate(${face.peakAngle}deg)`);
+  put(dial, 'peak', 'opacity', String(face.peakOpacity));
+  put(dial, 'over', 'opacity', String(face.overOpacity));
 }

@@ -17,7 +17,7 @@ describe('page load', () => {
   test('mounts offline with its bridge, skin and font', async () => {
     const { page, url, requests, errors } = await openSurface(session.context);
     const sv = await page.evaluate(() => Object.keys(window.SV).filter((k) => typeof window.SV[k] === 'function').sort());
-    assert.deepEqual(sv, ['assistResult', 'onParam', 'setAssist', 'setGR', 'setParam', 'setVU']);
+    assert.deepEqual(sv, ['assistResult', 'manualNotice', 'onParam', 'setAssist', 'setGR', 'setParam', 'setVU']);
     const root = await page.evaluate(() => {
       const el = document.getElementById('op-root');
       return { skin: el.dataset.skin, onlyChild: el.parentElement.children.length === 1, w: el.offsetWidth, h: el.offsetHeight };
@@ -89,7 +89,7 @@ describe('knobs', () => {
       ['comp.threshold', -18, '-18'],
       ['comp.attack', 5, '5.0'],
       ['comp.release', 200, '200'],
-      ['sc.hpfilter', 20, '20'],
+      ['sc.hpfilter', 20, 'OFF'],
       ['mix.wetdry', 1, '100%'],
       ['output.gain', 0, '0'],
     ];
@@ -123,21 +123,28 @@ describe('buttons and menus', () => {
     await page.close();
   });
 
-  test('OS menus exclude each other, 0 VU REF opens beside them, nothing else closes them', async () => {
+  test('one menu open at a time: a press outside or Escape closes it', async () => {
     const { page, reports } = await surfaceWithRecorder();
-    const openMenus = () => page.locator('.menu:has(.menu-list)').evaluateAll((els) => els.map((e) => e.dataset.bind));
+    const openMenus = () => page.locator('.menu:has(.menu-list), .assist-depth:has(.depth-menu)')
+      .evaluateAll((els) => els.map((e) => e.dataset.bind));
     await menuHead(page, 'os.live').click();
     assert.deepEqual(await openMenus(), ['os.live']);
     await menuHead(page, 'os.render').click();
     assert.deepEqual(await openMenus(), ['os.render']);
     await menuHead(page, 'vu.ref').click();
-    assert.deepEqual(await openMenus(), ['os.render', 'vu.ref']);
+    assert.deepEqual(await openMenus(), ['vu.ref']);
     await page.locator('.ratio-btn', { hasText: '8' }).click();
+    assert.deepEqual(await openMenus(), []);
+    await page.locator('.assist-arrow').click();
+    assert.deepEqual(await openMenus(), ['assist.intensity']);
     await page.mouse.click(500, 150);
+    assert.deepEqual(await openMenus(), []);
+    await menuHead(page, 'os.render').click();
     await page.keyboard.press('Escape');
-    assert.deepEqual(await openMenus(), ['os.render', 'vu.ref']);
+    assert.deepEqual(await openMenus(), []);
     await menuHead(page, 'vu.ref').click();
-    assert.deepEqual(await openMenus(), ['os.render']);
+    await menuHead(page, 'vu.ref').click();
+    assert.deepEqual(await openMenus(), [], 'its own header still closes it');
     assert.deepEqual(await reports.take(), [['comp.ratio', '8']]);
     await page.close();
   });
@@ -173,7 +180,43 @@ describe('buttons and menus', () => {
     assert.equal(await tips.evaluate((e) => getComputedStyle(e).color), 'rgb(237, 147, 177)');
     await page.locator('[data-bind="help.manual"]').click();
     assert.deepEqual(await reports.take(), [['os.global', true], ['os.global', false], ['help.tooltips', true], ['help.manual', 1]]);
-    assert.deepEqual(await page.locator('.help-btn').evaluateAll((els) => els.map((e) => e.title)), ['Tooltips', 'Manual']);
+    assert.deepEqual(await page.locator('.help-btn').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))), ['Tooltips', 'Manual']);
+    await page.close();
+  });
+});
+
+describe('manual notice', () => {
+  test('the host says why the manual did not open; the notice goes after a while', async () => {
+    const { page } = await openSurface(session.context, async (p) => {
+      await p.clock.install({ time: 0 });
+      await p.clock.pauseAt(1000);
+    });
+    const notice = page.locator('.notice');
+    await page.evaluate(() => window.SV.manualNotice('elsewhere'));
+    assert.equal(await notice.count(), 0);
+    for (const [reason, text] of [['missing', 'No manual is installed on this system.'],
+      ['noViewer', 'No program to open the PDF manual was found.']]) {
+      await page.evaluate((r) => window.SV.manualNotice(r), reason);
+      assert.equal(await notice.textContent(), text);
+    }
+    await page.clock.runFor(3900);
+    assert.equal(await notice.count(), 1);
+    await page.clock.runFor(200);
+    assert.equal(await notice.count(), 0);
+    await page.close();
+  });
+});
+
+describe('selection', () => {
+  test('a drag across the panel or a double-click on text selects nothing', async () => {
+    const { page } = await openSurface(session.context);
+    await page.mouse.move(30, 60);
+    await page.mouse.down();
+    await page.mouse.move(900, 500, { steps: 5 });
+    await page.mouse.up();
+    await page.locator('.product').dblclick();
+    await page.locator('.card-name').first().dblclick();
+    assert.equal(await page.evaluate(() => window.getSelection().toString()), '');
     await page.close();
   });
 });

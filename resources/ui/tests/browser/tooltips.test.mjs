@@ -24,12 +24,12 @@ async function tooltipsOn() {
   return opened.page;
 }
 
-test('help button tips hang below, others stand above their control', async () => {
+test('help button tips and those of controls under their meter hang below, others stand above', async () => {
   const page = await tooltipsOn();
   const cases = [
     ['help.manual', page.locator('[data-bind="help.manual"]'), 'below'],
     ['help.tooltips', page.locator('[data-bind="help.tooltips"]'), 'below'],
-    ['comp.threshold', knobSvg(page, 'comp.threshold'), 'above'],
+    ['comp.threshold', knobSvg(page, 'comp.threshold'), 'below'],
     ['comp.ratio', page.locator('.ratio-btn').nth(2), 'above'],
     ['assist', page.locator('[data-bind="assist"]'), 'above'],
     ['assist.intensity', page.locator('.assist-arrow'), 'above'],
@@ -88,5 +88,21 @@ test('no tips while the overlay is switched off', async () => {
   await page.mouse.move(1, 1);
   await hover(page, knobSvg(page, 'comp.attack'));
   assert.equal(await tooltip(page).locator('.tip-title').textContent(), 'ATTACK');
+  await page.close();
+});
+
+test('a tip never covers the meter its control drives, and only the page shows tips', async () => {
+  const page = await tooltipsOn();
+  const cases = [['input.gain', 'in'], ['output.gain', 'out'], ['comp.threshold', 'gr'], ['comp.attack', 'gr'],
+    ['comp.release', 'gr'], ['sc.hpfilter', 'gr']];
+  for (const [bind, meter] of cases) {
+    await hover(page, knobSvg(page, bind));
+    const tip = await tooltip(page).boundingBox();
+    const face = await page.locator(`[data-meter="${meter}"]`).boundingBox();
+    const apart = tip.y >= face.y + face.height || tip.y + tip.height <= face.y
+      || tip.x >= face.x + face.width || tip.x + tip.width <= face.x;
+    assert.ok(apart, `${bind} tip ${JSON.stringify(tip)} over ${JSON.stringify(face)}`);
+  }
+  assert.deepEqual(await page.locator('#op-root [title]').count(), 0, 'no browser tips beside the page\'s own');
   await page.close();
 });

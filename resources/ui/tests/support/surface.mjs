@@ -1,8 +1,11 @@
 // Ways a user reaches the surface's controls, for the browser tests.
 
 export const knobSvg = (page, bind) => page.locator(`svg[data-bind="${bind}"], [data-bind="${bind}"] svg`).first();
-export const readoutOf = (page, bind) =>
-  page.locator(`.knob:has(svg[data-bind="${bind}"]) .knob-readout, [data-bind="${bind}"] .knob-readout`).first();
+const knobOf = (page, bind) => page.locator(`.knob:has(svg[data-bind="${bind}"]), [data-bind="${bind}"] .knob`).first();
+// The readout's number (or AUTO, OFF), its unit, and the field a click on it opens.
+export const readoutOf = (page, bind) => knobOf(page, bind).locator('.knob-value');
+export const readoutTextOf = (page, bind) => knobOf(page, bind).locator('.knob-readout');
+export const entryOf = (page, bind) => knobOf(page, bind).locator('.knob-entry');
 
 async function centreOf(locator) {
   const box = await locator.boundingBox();
@@ -30,7 +33,7 @@ export const menuList = (page, bind) => menu(page, bind).locator('.menu-list');
 
 // Needle angles of the IN, GR and OUT faces, in degrees.
 export const needleAngles = (page) =>
-  page.locator('.vu-needle').evaluateAll((els) => els.map((e) => parseFloat(e.getAttribute('transform').slice('rotate('.length))));
+  page.locator('.vu-needle').evaluateAll((els) => els.map((e) => parseFloat(e.style.transform.slice('rotate('.length))));
 
 // Opacity of the assist halo on each of INPUT GAIN, THRESH and OUTPUT GAIN.
 export const haloOpacities = (page) =>

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { guidanceCards } from '../../src/guidance.js';
+import { cardsFor, guidanceCards, guidanceReading, sameReading } from '../../src/guidance.js';
 
 const M = '\u2212';
 const ACCENT = '#D4537E';
@@ -34,4 +34,28 @@ test('guidance cards', () => {
 test('card names and units', () => {
   const cards = guidanceCards({ in: 0, out: 0, gr: 0 }, 'MILD', false);
   assert.deepEqual(cards.map((c) => [c.name, c.unit]), [['STAGE IN', 'VU'], ['REDUCTION', 'dB'], ['STAGE OUT', 'VU']]);
+});
+
+test('cards stay blank until audio above -60 dBFS arrives', () => {
+  // [live, input reading in VU, 0 VU reference, heard]
+  const cases = [[false, 0, -18, false], [true, -39, -18, false], [true, -38.9, -18, true], [true, -27, -30, false],
+    [true, -26.9, -30, true], [true, 3, -18, true]];
+  for (const [live, vu, ref, heard] of cases) {
+    const m = { live, shown: { in: vu, out: vu, gr: 1 }, target: { in: vu, out: vu, gr: 1 } };
+    const reading = guidanceReading(m, ref);
+    assert.equal(reading.heard, heard, `${live} ${vu} VU at ${ref}`);
+    const cards = cardsFor(reading, 'MILD', false);
+    assert.equal(cards[0].value === '', !heard);
+    assert.deepEqual(cards[1].state, ['MILD', LIGHT], 'the depth is a setting and always shows');
+    if (!heard) assert.deepEqual(cards.map((c) => [c.value, c.hint[0]]), [['', ''], ['', ''], ['', '']]);
+  }
+});
+
+test('a reading keeps what the cards show, so an unchanged one draws nothing', () => {
+  const m = { live: true, shown: { in: -1.04, out: 0.26, gr: 3.95 }, target: { in: -1, out: 0, gr: 4 } };
+  const a = guidanceReading(m, -18);
+  assert.deepEqual(a, { in: -1, out: 0.3, gr: 4, heard: true });
+  assert.equal(sameReading(a, guidanceReading({ ...m, shown: { in: -0.96, out: 0.34, gr: 4.01 } }, -18)), true);
+  assert.equal(sameReading(a, guidanceReading({ ...m, shown: { in: -1.1, out: 0.3, gr: 4 } }, -18)), false);
+  assert.equal(sameReading(a, null), false);
 });

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { KNOBS, beginDrag, defaultPatch, dragStep, knobPosition, readout } from '../../src/knobs.js';
+import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, knobPosition, readout, wheelStep } from '../../src/knobs.js';
 import { INITIAL_KNOB_STATE as BASE } from './fixtures.mjs';
 
 const MINUS = '\u2212';
@@ -130,4 +130,53 @@ test('double-click defaults', () => {
     ['mix.wetdry', { wetDry: 1 }],
   ];
   for (const [bind, patch] of cases) assert.deepEqual(defaultPatch(KNOBS[bind]), patch, bind);
+});
+
+test('readout units; HP FILTER reads OFF at the bottom of its travel', () => {
+  const cases = [
+    ['input.gain', { inputGain: -3.5 }, MINUS + '3.5', 'dB'],
+    ['output.gain', { outputGain: 0 }, '0', 'dB'],
+    ['comp.threshold', { threshold: -18 }, '-18', 'dB'],
+    ['comp.attack', { attackMs: 5 }, '5.0', 'ms'],
+    ['comp.release', { releaseMs: 200, relAuto: false }, '200', 'ms'],
+    ['comp.release', { releaseMs: 2000, relAuto: true }, 'AUTO', ''],
+    ['sc.hpfilter', { hpFreq: 20 }, 'OFF', ''],
+    ['sc.hpfilter', { hpFreq: 20.4 }, '20', 'Hz'],
+    ['mix.wetdry', { wetDry: 0.5 }, '50%', ''],
+  ];
+  for (const [bind, values, text, unit] of cases) {
+    const shown = readout(KNOBS[bind], { ...BASE, ...values });
+    assert.deepEqual([shown.text, shown.unit], [text, unit], `${bind} ${JSON.stringify(values)}`);
+  }
+});
+
+test('fine drags move a tenth as far and do not snap to 0', () => {
+  const knob = KNOBS['input.gain'];
+  const fine = beginDrag(knob, BASE, true);
+  assert.equal(dragStep(knob, fine, 10 * FINE_SCALE).report, 0.3);
+  assert.deepEqual(dragStep(knob, beginDrag(knob, BASE), 10 * FINE_SCALE).patch, { inputGain: 0 });
+});
+
+test('a wheel notch moves 2.5 % of the travel, Shift a tenth of that; nothing past the ends', () => {
+  const cases = [
+    ['input.gain', {}, 1, false, { inputGain: 1.2 }, 1.2],
+    ['input.gain', {}, -1, true, { inputGain: -0.12 }, -0.12],
+    ['comp.threshold', { threshold: 0 }, 1, false, null],
+    ['comp.threshold', { threshold: 0 }, -1, false, { threshold: -1.2 }, -1.2],
+    ['sc.hpfilter', { hpFreq: 20 }, -1, false, null],
+    ['sc.hpfilter', { hpFreq: 20 }, 1, false, { hpFreq: 20 * Math.pow(25, 0.025) }, 21.68],
+    ['comp.release', { releaseMs: 2000, relAuto: true }, 1, false, null],
+    ['comp.release', { releaseMs: 2000, relAuto: true }, -1, false, { relAuto: false, releaseMs: 50 * Math.pow(40, 0.975) }, 1823.81],
+    ['comp.release', { releaseMs: 1823.81, relAuto: false }, 1, false, { relAuto: true, releaseMs: 2000 }, 'AUTO'],
+    ['mix.wetdry', { wetDry: 1 }, 1, false, null],
+  ];
+  for (const [bind, values, direction, fine, patch, report] of cases) {
+    const step = wheelStep(KNOBS[bind], { ...BASE, ...values }, direction, fine);
+    const name = `${bind} ${JSON.stringify(values)} ${direction} ${fine}`;
+    if (patch === null) assert.equal(step, null, name);
+    else {
+      for (const [k, v] of Object.entries(patch)) assert.ok(typeof v === 'boolean' ? step.patch[k] === v : Math.abs(step.patch[k] - v) < 1e-9, name);
+      assert.equal(step.report, report, name);
+    }
+  }
 });

@@ -1,0 +1,22 @@
+import { useEffect, useRef } from 'react';
+
+// The small field a click on a knob's readout opens. It holds the keyboard only
+// while open: Enter commits, Escape or a click elsewhere cancels.
+export function KnobEntry({ initial, onCommit, onCancel, onReset }) {
+  const field = useRef(null);
+  useEffect(() => {
+    const el = field.current;
+    el.focus();
+    el.select();
+    return () => el.blur();
+  }, []);
+  const keyDown = (e) => {
+    e.stopPropagation();
+    if (e.key === 'Enter') onCommit(e.currentTarget.value);
+    else if (e.key === 'Escape') onCancel();
+  };
+  return (
+    <input ref={field} className="knob-entry" type="text" defaultValue={initial} spellCheck={false} autoComplete="off"
+      onKeyDown={keyDown} onBlur={onCancel} onDoubleClick={onReset} onMouseDown={(e) => e.stopPropagation()} />
+  );
+}

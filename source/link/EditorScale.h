@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SharedPrefs.h"
+
+#include <juce_core/juce_core.h>
+
+namespace sv
+{
+/** The editor's size as a percentage of its design size, one of the offered choices,
+    remembered per user in the shared preferences so that every instance and every
+    later session opens at the size last picked. With nothing stored, the first size
+    follows the desktop's scale. Message thread (file I/O). */
+class EditorScale
+{
+public:
+    static constexpr int choices[] = { 75, 100, 125, 150, 200 };
+    static constexpr const char* domain = "kelvane-editor";
+    static constexpr const char* key = "uiSizePercent";
+
+    explicit EditorScale (SharedPrefs store);
+
+    /** The preferences of the user running this process. */
+    static EditorScale forThisUser();
+
+    /** The stored size if it is one of the choices, else the desktop's. */
+    [[nodiscard]] int load() const;
+
+    /** Remembers a size; false for one that is not offered or a failed write. */
+    bool store (int percent);
+
+    [[nodiscard]] static bool isChoice (int percent);
+
+    /** The offered size nearest to a scale factor (1.0 is 100 %). */
+    [[nodiscard]] static int nearestChoice (double scale);
+
+    /** The desktop's scale factor from GDK_SCALE (a whole number) when set, else from
+        the Xft.dpi line of the X resources (96 dpi is 1.0), else 1.0. */
+    [[nodiscard]] static double desktopScale (const juce::String& gdkScale, const juce::String& xResources);
+
+    /** desktopScale() for this process: its GDK_SCALE and the X server's resources. */
+    [[nodiscard]] static double desktopScale();
+
+private:
+    SharedPrefs prefs;
+};
+} // namespace sv
