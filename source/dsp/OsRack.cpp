@@ -17,7 +17,7 @@ void OsRack::prepare (double, int maxBlockSize, int channels)
     for (size_t k = 0; k < oversamplers.size(); ++k)
     {
         auto os = std::make_unique<HalfbandOversampler> (channels, (int) k + 1);
-        os->initProcessing (maxBlockSize);
+        os->initProcessing (maxHostBlock ((int) k + 1, maxBlockSize));
         oversamplers[k] = std::move (os);
     }
     index = 0;

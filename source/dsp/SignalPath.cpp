@@ -20,8 +20,8 @@ float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
 void SignalPath::prepare (double newSampleRate, int maximumBlockSize, int channels, const SignalSettings& settings)
 {
     sampleRate = newSampleRate;
-    const int block = std::max (maximumBlockSize, 16);
-    preparedBlock = block;
+    preparedBlock = std::max (maximumBlockSize, 16);
+    const int block = OsRack::maxHostBlock (0, preparedBlock);
 
     audioRack.prepare (newSampleRate, block, std::max (channels, 1));
     detectorRack.prepare (newSampleRate, block, std::max (channels, 2));
@@ -73,17 +73,20 @@ void SignalPath::selectOversampling (const SignalSettings& s) noexcept
 
 void SignalPath::process (float* const* io, int channels, int n, const SignalSettings& settings) noexcept
 {
-    if (channels == 0 || n == 0)
+    if (channels == 0 || n == 0 || preparedBlock == 0) // unprepared: the block passes as it came
         return;
 
-    // Hosts may exceed the prepared maximum; slices keep the oversamplers within their size.
-    const int slice = preparedBlock > 0 ? preparedBlock : n;
+    // The block runs in slices no longer than the chosen oversampler takes, so the buffers
+    // scale with that size, not with the host's block (which may even exceed the prepared
+    // maximum).
     float* part[2] = {};
-    for (int start = 0; start < n; start += slice)
+    for (int start = 0, count = 0; start < n; start += count)
     {
+        selectOversampling (settings);
+        count = std::min (OsRack::maxHostBlock (audioRack.getIndex(), preparedBlock), n - start);
         for (int c = 0; c < std::min (channels, 2); ++c)
             part[c] = io[c] + start;
-        processSlice (part, channels, std::min (slice, n - start), settings);
+        processSlice (part, channels, count, settings);
     }
 }
 
@@ -99,15 +102,6 @@ void SignalPath::rememberDry (int channel, const float* dry, int n) noexcept
 void SignalPath::processSlice (float* const* io, int channels, int n, const SignalSettings& settings) noexcept
 {
     const int cu = std::min ({ channels, 2, audioRack.getNumChannels() });
-
-    if (scBuffer.getNumSamples() < n || dryBuffer.getNumChannels() < cu)
-    {
-        scBuffer.setSize (2, n, false, false, true);
-        dryBuffer.setSize (cu, n, false, false, true);
-        hostRateScratch.setSize (3, n, false, false, true);
-    }
-
-    selectOversampling (settings);
     const int osIndex = audioRack.getIndex();
 
     const double osRate = sampleRate * (1 << osIndex);

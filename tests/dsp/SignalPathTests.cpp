@@ -1,6 +1,9 @@
 #include "ProcessorFixture.h"
 
+#include "dsp/SignalPath.h"
+
 #include <cmath>
+#include <malloc.h>
 #include <vector>
 
 using test::ProcessorFixture;
@@ -423,4 +426,30 @@ TEST_P (RateAndBlock, AnyBlockSizeGivesTheSameFiniteOutputAndLatency)
         EXPECT_TRUE (allFinite (output));
         EXPECT_LT (largestDifference, 1e-5f);
     }
+}
+
+namespace
+{
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd);
+}
+} // namespace
+
+// The unit's buffers follow its internal slices, not the host's block: at most 4 MiB
+// for any maximum block, and no more for 65536 than for 8192.
+TEST (SignalPathUnit, HeapStaysBoundedWhateverTheHostBlock)
+{
+    double heapAt[3] = {};
+    const int maxBlocks[] = { 512, 8192, 65536 };
+    for (int k = 0; k < 3; ++k)
+    {
+        const double before = heapBytes();
+        sv::SignalPath path;
+        path.prepare (192000.0, maxBlocks[k], 2, {});
+        heapAt[k] = heapBytes() - before;
+        EXPECT_LE (heapAt[k], 4.0 * 1024 * 1024) << "blocks of " << maxBlocks[k];
+    }
+    EXPECT_NEAR (heapAt[2], heapAt[1], 4096.0); // the allocator's own bookkeeping may differ
 }
