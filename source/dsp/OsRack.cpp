@@ -5,12 +5,6 @@
 namespace sv
 {
 
-OsRack::GlobalChoice& OsRack::global() noexcept
-{
-    static GlobalChoice choice;
-    return choice;
-}
-
 void OsRack::prepare (double, int maxBlockSize, int channels)
 {
     numChannels = channels;
@@ -33,7 +27,7 @@ void OsRack::reset() noexcept
 
 void OsRack::selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept
 {
-    auto& shared = global();
+    auto& shared = OsGlobalChoice::instance();
     if (isGlobal)
     {
         if (live != lastLive || ! wasGlobal || render != lastRender)

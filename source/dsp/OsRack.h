@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalfbandOversampler.h"
+#include "link/OsGlobalChoice.h"
 
 #include <algorithm>
 #include <array>
@@ -30,16 +31,6 @@ public:
     {
         return std::min (maxBlockSize, maxOversampledBlock >> index);
     }
-
-    /** The live and render indices shared by every instance in the process. */
-    struct GlobalChoice
-    {
-        std::atomic<int> live { 2 };
-        std::atomic<int> render { 4 };
-        std::atomic<int> changeCount { 0 };
-    };
-
-    static GlobalChoice& global() noexcept;
 
     /** Builds every oversampler, each for blocks of up to maxHostBlock (its index,
         maxBlockSize) samples; set-up thread only. */
