@@ -453,3 +453,33 @@ TEST (SignalPathUnit, HeapStaysBoundedWhateverTheHostBlock)
     }
     EXPECT_NEAR (heapAt[2], heapAt[1], 4096.0); // the allocator's own bookkeeping may differ
 }
+
+// Host blocks far beyond the unit's internal slices sound like small ones, at every
+// oversampling index (the slices follow the index).
+TEST (SignalPathUnit, LargeHostBlocksSoundLikeSmallOnes)
+{
+    const auto input = test::makeSine (2, 24000, 48000.0, 220.0, 0.7f);
+    auto renderWith = [&input] (int osIndex, int maxBlock, int block) {
+        VcaProcessor p;
+        test::setParam (p, "threshold", -30.0f);
+        test::setParam (p, "mixWetDry", 0.8f);
+        test::setParam (p, "osRender", (float) osIndex);
+        p.setNonRealtime (true);
+        p.setRateAndBufferSizeDetails (48000.0, maxBlock);
+        p.prepareToPlay (48000.0, maxBlock);
+        auto buffer = input;
+        test::renderBlocks (p, buffer, block);
+        return buffer;
+    };
+    for (int osIndex = 0; osIndex <= 7; ++osIndex)
+    {
+        SCOPED_TRACE (osIndex);
+        const auto small = renderWith (osIndex, 512, 512);
+        const auto large = renderWith (osIndex, 65536, 24000);
+        float largestDifference = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                largestDifference = std::max (largestDifference, std::abs (small.getSample (c, i) - large.getSample (c, i)));
+        EXPECT_LT (largestDifference, 1e-5f);
+    }
+}
