@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <malloc.h>
 #include <utility>
 
 namespace
@@ -118,8 +119,33 @@ void kernelStep (benchmark::State& state)
     }
     reportThroughput (state, blockSize);
 }
+/** Heap in use, from the allocator's own count (small blocks and mapped ones). */
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd);
+}
+
+/** The heap one instance holds once prepared at 48 kHz, stereo, for host blocks of up to
+    range(0) samples (every oversampling choice is prepared up front). */
+void instanceHeap (benchmark::State& state)
+{
+    const int maxBlock = (int) state.range (0);
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        const double before = heapBytes();
+        VcaProcessor processor;
+        processor.setRateAndBufferSizeDetails (rate, maxBlock);
+        processor.prepareToPlay (rate, maxBlock);
+        bytes = heapBytes() - before;
+        benchmark::DoNotOptimize (processor.getLatencySamples());
+    }
+    state.counters["heapMiB"] = bytes / (1024.0 * 1024.0);
+}
 } // namespace
 
+BENCHMARK (instanceHeap)->Arg (512)->Arg (8192)->Arg (65536)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (processBlock)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processDrumsAndBass)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (gainFloor)->Unit (benchmark::kMicrosecond);

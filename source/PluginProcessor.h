@@ -2,18 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "dsp/CompKernel.h"
-#include "dsp/DcBlocker.h"
-#include "dsp/LinearRamp.h"
-#include "dsp/DetectorFeed.h"
-#include "dsp/OsRack.h"
-#include "dsp/ScHpf.h"
+#include "dsp/SignalPath.h"
 
 #include <atomic>
 #include <vector>
 
-/** The compressor's audio processor: parameters, state, the signal path and the
-    meters and assist recording that the editor reads. */
+/** The compressor's audio processor: parameters and state; hands the parameters to the
+    signal path each block and publishes the meters and the assist recording the editor
+    reads. */
 class VcaProcessor : public juce::AudioProcessor
 {
 public:
@@ -94,32 +90,15 @@ private:
     };
     RawParams raw;
 
-    sv::CompKernel kernel;
-    sv::KernelParams kernelParams;
-    sv::ScHpf scHpf;
-    sv::DcBlocker dcBlocker;
-    float grBallisticDb = 0.0f;
-    double grHoldSec = 0.0;
-    sv::OsRack audioRack, detectorRack;
-    sv::DetectorFeed detectorFeed;
+    sv::SignalPath signalPath;
     int latencyOsIndex = -1;
-    sv::LinearRamp inGainSmoothed, outGainSmoothed, mixSmoothed;
-    juce::AudioBuffer<float> scBuffer, dryBuffer;
-    // Per host sample: in channels 0 and 1 the gain, then what each meter integrates;
-    // in channel 2 the mix's wet share.
-    juce::AudioBuffer<float> hostRateScratch;
-    std::vector<float> dryHistory;       // per channel: the last dryHistorySize dry samples, oldest first
-    double inMeanSquare = 0.0, outMeanSquare = 0.0;
-    double sampleRate = 48000.0;
     int preparedBlock = 0;
 
-    static constexpr int dryHistorySize = 256;
-
     RawParams lookUpRawParams();
-    void selectOversampling() noexcept;
-    void processSlice (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The signal path's settings from the parameters as they stand; any thread. */
+    sv::SignalSettings readSettings() const noexcept;
+    void publishMeters() noexcept;
     void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;
-    void rememberDry (int channel, const float* dry, int n) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)
 };

@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "dsp/OsRack.h"
+#include "link/OsGlobalChoice.h"
 #include "link/OsGlobalLink.h"
 
 namespace
@@ -121,7 +121,7 @@ TEST_F (EditorIntake, WithGlobalOffAPickPublishesNothing)
 
 TEST_F (EditorIntake, SwitchingGlobalOnAdoptsTheSharedChoiceAndRefreshesThePage)
 {
-    auto& shared = sv::OsRack::global();
+    auto& shared = sv::OsGlobalChoice::instance();
     shared.live = 3;
     shared.render = 6;
     view->scripts.clear();

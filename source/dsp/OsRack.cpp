@@ -5,19 +5,13 @@
 namespace sv
 {
 
-OsRack::GlobalChoice& OsRack::global() noexcept
-{
-    static GlobalChoice choice;
-    return choice;
-}
-
 void OsRack::prepare (double, int maxBlockSize, int channels)
 {
     numChannels = channels;
     for (size_t k = 0; k < oversamplers.size(); ++k)
     {
         auto os = std::make_unique<HalfbandOversampler> (channels, (int) k + 1);
-        os->initProcessing (maxBlockSize);
+        os->initProcessing (maxHostBlock ((int) k + 1, maxBlockSize));
         oversamplers[k] = std::move (os);
     }
     index = 0;
@@ -33,7 +27,7 @@ void OsRack::reset() noexcept
 
 void OsRack::selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept
 {
-    auto& shared = global();
+    auto& shared = OsGlobalChoice::instance();
     if (isGlobal)
     {
         if (live != lastLive || ! wasGlobal || render != lastRender)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "HalfbandOversampler.h"
+#include "link/OsGlobalChoice.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -19,16 +21,19 @@ public:
     static constexpr int maxLiveIndex = 4;
     static constexpr int maxRenderIndex = 7;
 
-    /** The live and render indices shared by every instance in the process. */
-    struct GlobalChoice
+    /** Samples per channel at the oversampled rate that one block through an oversampler
+        holds at most, so the buffers stay cache-sized whatever the host's block size. */
+    static constexpr int maxOversampledBlock = 8192;
+
+    /** Host samples an oversampler at the index takes per call when the host's blocks
+        hold up to maxBlockSize (at least 64 at 128x). */
+    static int maxHostBlock (int index, int maxBlockSize) noexcept
     {
-        std::atomic<int> live { 2 };
-        std::atomic<int> render { 4 };
-        std::atomic<int> changeCount { 0 };
-    };
+        return std::min (maxBlockSize, maxOversampledBlock >> index);
+    }
 
-    static GlobalChoice& global() noexcept;
-
+    /** Builds every oversampler, each for blocks of up to maxHostBlock (its index,
+        maxBlockSize) samples; set-up thread only. */
     void prepare (double sampleRate, int maxBlockSize, int channels);
 
     /** Clears the active oversampler's histories, as a switch to it does; allocates nothing. */

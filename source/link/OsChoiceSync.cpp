@@ -1,6 +1,6 @@
 #include "OsChoiceSync.h"
 
-#include "dsp/OsRack.h"
+#include "OsGlobalChoice.h"
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ bool OsChoiceSync::adopt (bool force)
     if (! isGlobalOn())
         return false;
 
-    const auto& record = OsRack::global();
+    const auto& record = OsGlobalChoice::instance();
     for (const auto& [slot, index] : { std::pair { Slot::live, record.live.load() },
                                        std::pair { Slot::render, record.render.load() } })
         if (auto* choice = choiceOffering (apvts, parameterId (slot), index); choice != nullptr && choice->getIndex() != index)

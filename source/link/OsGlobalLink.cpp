@@ -94,7 +94,7 @@ void OsGlobalLink::publish (int live, int render)
 {
     live = juce::jlimit (0, OsRack::maxLiveIndex, live);
     render = juce::jlimit (0, OsRack::maxRenderIndex, render);
-    auto& record = OsRack::global();
+    auto& record = OsGlobalChoice::instance();
     record.live = live;
     record.render = render;
 
@@ -127,7 +127,7 @@ void OsGlobalLink::adopt (int live, int render, int change)
 {
     // Taken as stored: the audio path clamps, adoption skips indices a parameter lacks.
     lastSerial = change;
-    auto& record = OsRack::global();
+    auto& record = OsGlobalChoice::instance();
     record.live = live;
     record.render = render;
     ++generation;

@@ -10,7 +10,7 @@ namespace sv
 {
 
 /** Carries the shared oversampling choice between the process record
-    (OsRack::global()) and the per-user preferences that every process on the machine
+    (OsGlobalChoice::instance()) and the per-user preferences that every process on the machine
     reads and writes, so instances with "osGlobal" on agree across processes.
 
     One object per process (instance()). Its timer polls the preferences every 250 ms

@@ -13,16 +13,16 @@ struct OsRackTest : ::testing::Test
 
     void SetUp() override
     {
-        savedLive = sv::OsRack::global().live;
-        savedRender = sv::OsRack::global().render;
+        savedLive = sv::OsGlobalChoice::instance().live;
+        savedRender = sv::OsGlobalChoice::instance().render;
         rack.prepare (48000.0, 64, 2);
         other.prepare (48000.0, 64, 2);
     }
 
     void TearDown() override
     {
-        sv::OsRack::global().live = savedLive;
-        sv::OsRack::global().render = savedRender;
+        sv::OsGlobalChoice::instance().live = savedLive;
+        sv::OsGlobalChoice::instance().render = savedRender;
     }
 
     /** Largest output magnitude when the active oversampler runs a block of silence:
@@ -88,7 +88,7 @@ TEST_F (OsRackTest, ReportsNoLatencyWhenOffAndAWholeNumberOtherwise)
 
 TEST_F (OsRackTest, TurningGlobalOnPublishesEvenUnchangedValues)
 {
-    auto& shared = sv::OsRack::global();
+    auto& shared = sv::OsGlobalChoice::instance();
     shared.live = 2;
     shared.render = 4;
     const int count = shared.changeCount;

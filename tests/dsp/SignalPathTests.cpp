@@ -1,6 +1,9 @@
 #include "ProcessorFixture.h"
 
+#include "dsp/SignalPath.h"
+
 #include <cmath>
+#include <malloc.h>
 #include <vector>
 
 using test::ProcessorFixture;
@@ -421,6 +424,62 @@ TEST_P (RateAndBlock, AnyBlockSizeGivesTheSameFiniteOutputAndLatency)
             for (int i = 0; i < n; ++i)
                 largestDifference = std::max (largestDifference, std::abs (output.getSample (c, i) - reference.getSample (c, i)));
         EXPECT_TRUE (allFinite (output));
+        EXPECT_LT (largestDifference, 1e-5f);
+    }
+}
+
+namespace
+{
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd);
+}
+} // namespace
+
+// The unit's buffers follow its internal slices, not the host's block: at most 4 MiB
+// for any maximum block, and no more for 65536 than for 8192.
+TEST (SignalPathUnit, HeapStaysBoundedWhateverTheHostBlock)
+{
+    double heapAt[3] = {};
+    const int maxBlocks[] = { 512, 8192, 65536 };
+    for (int k = 0; k < 3; ++k)
+    {
+        const double before = heapBytes();
+        sv::SignalPath path;
+        path.prepare (192000.0, maxBlocks[k], 2, {});
+        heapAt[k] = heapBytes() - before;
+        EXPECT_LE (heapAt[k], 4.0 * 1024 * 1024) << "blocks of " << maxBlocks[k];
+    }
+    EXPECT_NEAR (heapAt[2], heapAt[1], 4096.0); // the allocator's own bookkeeping may differ
+}
+
+// Host blocks far beyond the unit's internal slices sound like small ones, at every
+// oversampling index (the slices follow the index).
+TEST (SignalPathUnit, LargeHostBlocksSoundLikeSmallOnes)
+{
+    const auto input = test::makeSine (2, 24000, 48000.0, 220.0, 0.7f);
+    auto renderWith = [&input] (int osIndex, int maxBlock, int block) {
+        VcaProcessor p;
+        test::setParam (p, "threshold", -30.0f);
+        test::setParam (p, "mixWetDry", 0.8f);
+        test::setParam (p, "osRender", (float) osIndex);
+        p.setNonRealtime (true);
+        p.setRateAndBufferSizeDetails (48000.0, maxBlock);
+        p.prepareToPlay (48000.0, maxBlock);
+        auto buffer = input;
+        test::renderBlocks (p, buffer, block);
+        return buffer;
+    };
+    for (int osIndex = 0; osIndex <= 7; ++osIndex)
+    {
+        SCOPED_TRACE (osIndex);
+        const auto small = renderWith (osIndex, 512, 512);
+        const auto large = renderWith (osIndex, 65536, 24000);
+        float largestDifference = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                largestDifference = std::max (largestDifference, std::abs (small.getSample (c, i) - large.getSample (c, i)));
         EXPECT_LT (largestDifference, 1e-5f);
     }
 }

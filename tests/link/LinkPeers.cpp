@@ -130,7 +130,7 @@ private:
     void report()
     {
         auto now = state;
-        const auto& record = sv::OsRack::global();
+        const auto& record = sv::OsGlobalChoice::instance();
         now.live = record.live;
         now.render = record.render;
         now.osLive = (int) processor.apvts.getRawParameterValue ("osLive")->load();

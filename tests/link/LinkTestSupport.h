@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/OsRack.h"
+#include "link/OsGlobalChoice.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -34,5 +34,5 @@ protected:
 
     TempFolder folder;
     juce::File file = folder.file ("com.solvarin.suite.prefs");
-    sv::OsRack::GlobalChoice& record = sv::OsRack::global();
+    sv::OsGlobalChoice& record = sv::OsGlobalChoice::instance();
 };

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "CompKernel.h"
+#include "DcBlocker.h"
+#include "DetectorFeed.h"
+#include "LinearRamp.h"
+#include "OsRack.h"
+#include "ScHpf.h"
+#include "SignalSettings.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
+
+namespace sv
+{
+
+/** The compressor's whole signal path for one or two channels, in the order the stages
+    run: input gain, dry copy, side chain, the oversampled section (detector, kernel,
+    gain stage and saturator, DC blocker), mix and output gain; plus the readings the
+    meters show. prepare() allocates; reset() and process() never allocate, lock or
+    throw. */
+class SignalPath
+{
+public:
+    /** Sizes everything for blocks of up to maxBlockSize samples of the given channel
+        count; set-up thread only. Ends with reset(). */
+    void prepare (double sampleRate, int maxBlockSize, int channels, const SignalSettings& settings);
+
+    /** Back to the state of a fresh preparation (histories, ramps at the settings' values,
+        meters), keeping the preparation. Allocates nothing. */
+    void reset (const SignalSettings& settings) noexcept;
+
+    /** Processes n samples of each of the channels (1 or 2 used) in place; any n.
+        Audio thread. */
+    void process (float* const* io, int channels, int n, const SignalSettings& settings) noexcept;
+
+    /** The oversampling index chosen for the last block (0 off to 7, 128x). */
+    int getOversamplingIndex() const noexcept { return audioRack.getIndex(); }
+
+    /** Latency of the chosen oversampling, in host samples. */
+    int getLatencySamples() const noexcept { return audioRack.latencySamples(); }
+
+    /** The gain-reduction meter's reading (dB, 0 or less) after the last block. */
+    float getGainReductionDb() const noexcept { return grBallisticDb; }
+
+    /** The input and output meters' mean squares after the last block. */
+    double getInMeanSquare() const noexcept { return inMeanSquare; }
+    double getOutMeanSquare() const noexcept { return outMeanSquare; }
+
+private:
+    static constexpr int dryHistorySize = 256;
+
+    CompKernel kernel;
+    ScHpf scHpf;
+    DcBlocker dcBlocker;
+    OsRack audioRack, detectorRack;
+    DetectorFeed detectorFeed;
+    LinearRamp inGainSmoothed, outGainSmoothed, mixSmoothed;
+    juce::AudioBuffer<float> scBuffer, dryBuffer;
+    // Per host sample: in channels 0 and 1 the gain, then what each meter integrates;
+    // in channel 2 the mix's wet share.
+    juce::AudioBuffer<float> hostRateScratch;
+    std::vector<float> dryHistory; // per channel: the last dryHistorySize dry samples, oldest first
+    float grBallisticDb = 0.0f;
+    double grHoldSec = 0.0;
+    double inMeanSquare = 0.0, outMeanSquare = 0.0;
+    double sampleRate = 48000.0;
+    int preparedBlock = 0;
+
+    void selectOversampling (const SignalSettings& settings) noexcept;
+    void processSlice (float* const* io, int channels, int n, const SignalSettings& settings) noexcept;
+    void rememberDry (int channel, const float* dry, int n) noexcept;
+};
+
+} // namespace sv

@@ -1,0 +1,12 @@
+#include "OsGlobalChoice.h"
+
+namespace sv
+{
+
+OsGlobalChoice& OsGlobalChoice::instance() noexcept
+{
+    static OsGlobalChoice choice;
+    return choice;
+}
+
+} // namespace sv
