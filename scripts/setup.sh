@@ -12,7 +12,8 @@ packages=(
     libwebkit2gtk-4.1-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    lilv-utils xvfb xdotool x11-utils imagemagick
+    lv2-dev lilv-utils jalv jackd2
+    xvfb xdotool x11-utils imagemagick
     chromium
 )
 

@@ -82,7 +82,7 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
     return {};
 }
 
-juce::String compareFiles (const juce::File& a, const juce::File& b, double toleranceDb, juce::String& summary)
+juce::String compareFiles (const juce::File& a, const juce::File& b, double toleranceDb, juce::String& summary, int delay)
 {
     juce::WavAudioFormat wav;
     juce::AudioBuffer<float> audio[2];
@@ -98,16 +98,18 @@ juce::String compareFiles (const juce::File& a, const juce::File& b, double tole
     if (audio[0].getNumChannels() != audio[1].getNumChannels() || audio[0].getNumSamples() != audio[1].getNumSamples())
         return "the files differ in shape: " + juce::String (audio[0].getNumChannels()) + " x " + juce::String (audio[0].getNumSamples())
              + " against " + juce::String (audio[1].getNumChannels()) + " x " + juce::String (audio[1].getNumSamples());
+    if (! juce::isPositiveAndBelow (delay, audio[0].getNumSamples()) && delay != 0)
+        return "a delay of " + juce::String (delay) + " samples does not fit the files";
 
     float worst = 0.0f, peak = 0.0f;
     for (int c = 0; c < audio[0].getNumChannels(); ++c)
-        for (int i = 0; i < audio[0].getNumSamples(); ++i)
+        for (int i = 0; i + delay < audio[0].getNumSamples(); ++i)
         {
-            worst = std::max (worst, std::abs (audio[0].getSample (c, i) - audio[1].getSample (c, i)));
+            worst = std::max (worst, std::abs (audio[0].getSample (c, i) - audio[1].getSample (c, i + delay)));
             peak = std::max (peak, std::abs (audio[0].getSample (c, i)));
         }
     const double worstDb = juce::Decibels::gainToDecibels ((double) worst, -400.0);
-    summary = juce::String (audio[0].getNumSamples()) + " samples, peak " + juce::String (peak, 3) + ", largest difference "
+    summary = juce::String (audio[0].getNumSamples() - delay) + " samples, peak " + juce::String (peak, 3) + ", largest difference "
             + (worst == 0.0f ? juce::String ("none (identical)") : juce::String (worstDb, 1) + " dBFS");
     if (peak == 0.0f)
         return "the reference is silent";
