@@ -12,7 +12,7 @@ packages=(
     libwebkit2gtk-4.1-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    lv2-dev lilv-utils jalv jackd2
+    lv2-dev lilv-utils jalv jackd2 ardour
     xvfb xdotool x11-utils imagemagick
     chromium
 )
