@@ -34,7 +34,6 @@ void ControlPortSync::connect (int control, const float* port) noexcept
 
 void ControlPortSync::applyChangedPorts() noexcept
 {
-    const bool takeAsSeen = portsAsSeen.exchange (false, std::memory_order_acquire);
     for (int i = 0; i < numControls; ++i)
     {
         auto& c = controls[(size_t) i];
@@ -45,8 +44,6 @@ void ControlPortSync::applyChangedPorts() noexcept
             continue;
         c.lastSeen = value;
         c.seen = true;
-        if (takeAsSeen)
-            continue;
 
         // The same round trip through the normalised value that every other way of
         // setting the parameter takes, so the signal path hears exactly the same value.
@@ -54,6 +51,19 @@ void ControlPortSync::applyChangedPorts() noexcept
         c.parameter->setValue (normalised);
         c.raw->store (c.parameter->convertFrom0to1 (normalised), std::memory_order_relaxed);
         c.changed.store (true, std::memory_order_release);
+    }
+}
+
+void ControlPortSync::takePortsAsSeen() noexcept
+{
+    for (int i = 0; i < numControls; ++i)
+    {
+        auto& c = controls[(size_t) i];
+        if (c.port != nullptr && std::isfinite (*c.port))
+        {
+            c.lastSeen = *c.port;
+            c.seen = true;
+        }
     }
 }
 

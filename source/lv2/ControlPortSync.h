@@ -32,9 +32,10 @@ public:
         Non-finite values are ignored. */
     void applyChangedPorts() noexcept;
 
-    /** After a restored state: the ports' values at the next run() are taken as seen,
-        so a host that restores the state and not the ports cannot undo it. */
-    void takePortsAsSeen() noexcept { portsAsSeen.store (true, std::memory_order_release); }
+    /** After a restored state (never during run()): the ports' present values count as
+        seen, so a host that restores the state but leaves its ports as they were cannot
+        undo it, while a port it moves afterwards still counts. */
+    void takePortsAsSeen() noexcept;
 
     /** Tells the parameters' listeners of the changes applied on the audio thread.
         Message thread (or a host thread that saves the state). */
@@ -57,7 +58,6 @@ private:
 
     int numControls = 0;
     std::unique_ptr<Control[]> controls;
-    std::atomic<bool> portsAsSeen { false };
     std::atomic<bool> passingOn { false };
 
     void timerCallback() override { notifyListeners(); }

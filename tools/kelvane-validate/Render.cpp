@@ -28,6 +28,12 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
     if (! instance->setBusesLayout (layout))
         return "the plug-in refuses " + juce::String (channels) + " channels in this format";
 
+    instance->setNonRealtime (nonRealtime);
+
+    // The framework's LV2 host makes a new instance on every preparation, restored from
+    // the state of the old one, whose ports never saw values set before it ran; so the
+    // settings come after the preparation, as a host's automation would.
+    instance->prepareToPlay (rate, block);
     for (const auto& setting : settings)
     {
         auto* p = findParameter (*instance, setting.upToFirstOccurrenceOf ("=", false, false));
@@ -35,12 +41,10 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
             return "unknown setting \"" + setting + "\" (use Parameter Name=value)";
         p->setValue (p->getValueForText (setting.fromFirstOccurrenceOf ("=", false, false)));
     }
-    instance->setNonRealtime (nonRealtime);
 
-    // Formats hand parameter changes over with a block, and the LV2 host makes a new
-    // instance on every preparation; silence until the gain ramps have settled puts the
-    // plug-in where a fresh preparation at these settings would (silence leaves no state).
-    instance->prepareToPlay (rate, block);
+    // Formats hand parameter changes over with a block; silence until the gain ramps have
+    // settled puts the plug-in where a fresh preparation at these settings would (silence
+    // leaves no state).
     {
         juce::AudioBuffer<float> silence (channels, block);
         juce::MidiBuffer none;
