@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders one synthesised clip through kelvane-render and, offline, through the built
 # LV2 and VST3 bundles in kelvane-validate, at the same settings, and requires the
-# latency-aligned outputs to agree. Debian's lv2apply is tried as a third host.
+# latency-aligned outputs to agree. (lilv's lv2apply as a host: tests/lv2.)
 # usage: compare-hosts.sh <kelvane-validate> <kelvane-render> <kelvane-demo-clip> <vst3 bundle> <lv2 bundle>
 set -euo pipefail
 validate=$1 render=$2 clip=$3 vst3=$4 lv2=$5
@@ -27,13 +27,4 @@ for format in LV2 VST3; do
     "$validate" --compare "$work/reference.wav" "$work/$format.wav" || status=1
 done
 
-# lv2apply gives a plug-in only audio and control ports and no host features.
-if LV2_PATH=$(dirname "$lv2") lv2apply -i "$work/in.wav" -o "$work/lv2apply.wav" -c freeWheeling 1 \
-       https://solvarin.com/plugins/kelvane > "$work/lv2apply.log" 2>&1; then
-    "$render" "$work/in.wav" "$work/defaults.wav" --bits 32 > /dev/null
-    echo -n "lv2apply: "
-    "$validate" --compare "$work/defaults.wav" "$work/lv2apply.wav" || status=1
-else
-    echo "lv2apply cannot run the plug-in: $(grep -m1 -i error "$work/lv2apply.log" || tail -1 "$work/lv2apply.log")"
-fi
 exit $status

@@ -12,9 +12,10 @@ packages=(
     libwebkit2gtk-4.1-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    lilv-utils xvfb xdotool x11-utils imagemagick poppler-utils
+    lv2-dev lilv-utils jalv jackd2 ardour
+    xvfb xdotool x11-utils imagemagick poppler-utils
     chromium
-    jackd2 libasound2-plugins
+    libasound2-plugins
 )
 
 missing=()

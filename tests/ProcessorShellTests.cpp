@@ -14,7 +14,7 @@ TEST (ProcessorShell, IdentityAndFixedAnswers)
     EXPECT_EQ (p.getNumPrograms(), 1);
     p.setCurrentProgram (5);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default"); // hosts and validators refuse an unnamed program
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (p.getTotalNumInputChannels(), 2);

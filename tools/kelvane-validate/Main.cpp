@@ -10,7 +10,7 @@ constexpr const char* usage =
     "usage: kelvane-validate VST3|LV2 <bundle> [--only check,check...]\n"
     "       kelvane-validate VST3|LV2 <bundle> --soak [seconds]   (default 600)\n"
     "       kelvane-validate VST3|LV2 <bundle> --render in.wav out.wav [--offline] [\"Parameter Name=value\" ...]\n"
-    "       kelvane-validate --compare a.wav b.wav [tolerance dBFS]   (default -120)\n";
+    "       kelvane-validate --compare a.wav b.wav [tolerance dBFS [delay]]   (default -120 dBFS, b not delayed)\n";
 
 void report (const char* name, const CheckResult& result)
 {
@@ -49,12 +49,13 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
 
-    if (args[0] == "--compare" && (args.size() == 3 || args.size() == 4))
+    if (args[0] == "--compare" && args.size() >= 3 && args.size() <= 5)
     {
         const auto cwd = juce::File::getCurrentWorkingDirectory();
         juce::String summary;
         const auto problem = compareFiles (cwd.getChildFile (args[1]), cwd.getChildFile (args[2]),
-                                           args.size() == 4 ? args[3].getDoubleValue() : -120.0, summary);
+                                           args.size() >= 4 ? args[3].getDoubleValue() : -120.0, summary,
+                                           args.size() == 5 ? args[4].getIntValue() : 0);
         std::cout << (problem.isEmpty() ? "PASS" : "FAIL") << " compare " << args[1] << " with " << args[2] << ": "
                   << summary << (problem.isEmpty() ? "" : "; " + problem) << std::endl;
         return problem.isEmpty() ? 0 : 1;

@@ -6,9 +6,10 @@
 
 /** Edits the plug-in's own state blob where a format wraps it inside its host state.
 
-    Both formats carry the plug-in's blob (it starts with the bytes "VC2!") in the
-    framework's base-64 text: the LV2 host in a Turtle string, the VST3 host inside an
-    XML document that is itself wrapped in a "VC2!" header. Damaging the host's outer
+    Both formats carry the plug-in's blob (it starts with the bytes "VC2!") in base-64
+    text: the LV2 host as a binary value in standard base 64 inside its Turtle, the VST3
+    host in the framework's base 64 inside an XML document that is itself wrapped in a
+    "VC2!" header. Damaging the host's outer
     text instead would test the host's parser, not the plug-in. */
 namespace OwnState
 {

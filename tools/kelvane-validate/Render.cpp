@@ -28,6 +28,12 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
     if (! instance->setBusesLayout (layout))
         return "the plug-in refuses " + juce::String (channels) + " channels in this format";
 
+    instance->setNonRealtime (nonRealtime);
+
+    // The framework's LV2 host makes a new instance on every preparation, restored from
+    // the state of the old one, whose ports never saw values set before it ran; so the
+    // settings come after the preparation, as a host's automation would.
+    instance->prepareToPlay (rate, block);
     for (const auto& setting : settings)
     {
         auto* p = findParameter (*instance, setting.upToFirstOccurrenceOf ("=", false, false));
@@ -35,12 +41,10 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
             return "unknown setting \"" + setting + "\" (use Parameter Name=value)";
         p->setValue (p->getValueForText (setting.fromFirstOccurrenceOf ("=", false, false)));
     }
-    instance->setNonRealtime (nonRealtime);
 
-    // Formats hand parameter changes over with a block, and the LV2 host makes a new
-    // instance on every preparation; silence until the gain ramps have settled puts the
-    // plug-in where a fresh preparation at these settings would (silence leaves no state).
-    instance->prepareToPlay (rate, block);
+    // Formats hand parameter changes over with a block; silence until the gain ramps have
+    // settled puts the plug-in where a fresh preparation at these settings would (silence
+    // leaves no state).
     {
         juce::AudioBuffer<float> silence (channels, block);
         juce::MidiBuffer none;
@@ -82,7 +86,7 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
     return {};
 }
 
-juce::String compareFiles (const juce::File& a, const juce::File& b, double toleranceDb, juce::String& summary)
+juce::String compareFiles (const juce::File& a, const juce::File& b, double toleranceDb, juce::String& summary, int delay)
 {
     juce::WavAudioFormat wav;
     juce::AudioBuffer<float> audio[2];
@@ -98,16 +102,18 @@ juce::String compareFiles (const juce::File& a, const juce::File& b, double tole
     if (audio[0].getNumChannels() != audio[1].getNumChannels() || audio[0].getNumSamples() != audio[1].getNumSamples())
         return "the files differ in shape: " + juce::String (audio[0].getNumChannels()) + " x " + juce::String (audio[0].getNumSamples())
              + " against " + juce::String (audio[1].getNumChannels()) + " x " + juce::String (audio[1].getNumSamples());
+    if (! juce::isPositiveAndBelow (delay, audio[0].getNumSamples()) && delay != 0)
+        return "a delay of " + juce::String (delay) + " samples does not fit the files";
 
     float worst = 0.0f, peak = 0.0f;
     for (int c = 0; c < audio[0].getNumChannels(); ++c)
-        for (int i = 0; i < audio[0].getNumSamples(); ++i)
+        for (int i = 0; i + delay < audio[0].getNumSamples(); ++i)
         {
-            worst = std::max (worst, std::abs (audio[0].getSample (c, i) - audio[1].getSample (c, i)));
+            worst = std::max (worst, std::abs (audio[0].getSample (c, i) - audio[1].getSample (c, i + delay)));
             peak = std::max (peak, std::abs (audio[0].getSample (c, i)));
         }
     const double worstDb = juce::Decibels::gainToDecibels ((double) worst, -400.0);
-    summary = juce::String (audio[0].getNumSamples()) + " samples, peak " + juce::String (peak, 3) + ", largest difference "
+    summary = juce::String (audio[0].getNumSamples() - delay) + " samples, peak " + juce::String (peak, 3) + ", largest difference "
             + (worst == 0.0f ? juce::String ("none (identical)") : juce::String (worstDb, 1) + " dBFS");
     if (peak == 0.0f)
         return "the reference is silent";

@@ -11,5 +11,8 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
 
 /** Compares two WAV files sample by sample. Returns an empty string when they have the
     same shape, the first is not silent and no sample differs by more than toleranceDb
-    (dBFS); summary always describes what was found. */
-juce::String compareFiles (const juce::File& a, const juce::File& b, double toleranceDb, juce::String& summary);
+    (dBFS); summary always describes what was found. With a delay, b runs that many
+    samples behind a (a host that does not compensate latency): a's first samples are
+    compared with b's samples from the delay on. */
+juce::String compareFiles (const juce::File& a, const juce::File& b, double toleranceDb, juce::String& summary,
+                           int delay = 0);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ControlPortSync.h"
+#include "Lv2MessageThread.h"
+#include "Lv2PortLayout.h"
+#include "PluginProcessor.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <memory>
+#include <vector>
+
+namespace sv
+{
+
+/** One LV2 plug-in instance: a VcaProcessor driven through the ports of Lv2PortLayout.
+    Control ports reach the parameters through ControlPortSync; the state extension
+    carries the processor's state blob. */
+class Lv2Plugin
+{
+public:
+    Lv2Plugin (int numChannels, double sampleRate, const LV2_Feature* const* features);
+    ~Lv2Plugin();
+
+    void connect (uint32_t port, void* data) noexcept;
+    void activate();
+    void deactivate();
+
+    /** Audio thread: no allocation, no lock. */
+    void run (uint32_t frames) noexcept;
+
+    LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    VcaProcessor& getProcessor() noexcept { return *processor; }
+    ControlPortSync& getPortSync() noexcept { return portSync; }
+    const Lv2PortLayout& getLayout() const noexcept { return layout; }
+
+    /** The block size prepared when the host does not tell its largest. */
+    static constexpr int fallbackMaxBlock = 4096;
+
+private:
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    Lv2MessageThread::Owner messageThread;
+    std::unique_ptr<VcaProcessor> processor;
+    Lv2PortLayout layout;
+    ControlPortSync portSync;
+    double sampleRate;
+    int maxBlock = fallbackMaxBlock;
+    bool active = false;
+    std::vector<const float*> inputs;
+    std::vector<float*> outputs;
+    float* latencyOut = nullptr;
+    const float* freeWheeling = nullptr;
+    juce::MidiBuffer noMidi;
+    LV2_URID stateKey = 0, chunkType = 0;
+
+    void readHostFeatures (const LV2_Feature* const* features);
+};
+
+} // namespace sv

@@ -1,0 +1,194 @@
+#include "Lv2Turtle.h"
+
+#include <iomanip>
+#include <sstream>
+
+namespace sv
+{
+namespace
+{
+const char* const prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+                             "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
+                             "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+                             "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+                             "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                             "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                             "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
+                             "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                             "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                             "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                             "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                             "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
+                             "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                             "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+/** A Turtle number that reads back as the same float. */
+juce::String number (float value)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out << std::setprecision (9) << value;
+    return out.str();
+}
+
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
+}
+
+juce::String uriRef (const char* uri) { return "<" + juce::String (uri) + ">"; }
+} // namespace
+
+Lv2Turtle::Lv2Turtle (std::vector<ControlPortInfo> controlPorts, juce::String binaryFileName)
+    : controls (std::move (controlPorts)), binary (std::move (binaryFileName))
+{
+}
+
+juce::String Lv2Turtle::manifest() const
+{
+    juce::String text = prefixes;
+    for (const auto& variant : lv2Variants)
+        text << uriRef (variant.uri) << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary
+             << "> ;\n    rdfs:seeAlso <dsp.ttl> .\n\n";
+    text << uriRef (Lv2Variant::uiUri) << "\n    a ui:X11UI ;\n    lv2:binary <" << binary
+         << "> ;\n    rdfs:seeAlso <ui.ttl> .\n";
+    return text;
+}
+
+juce::String Lv2Turtle::plugins() const
+{
+    juce::String text = prefixes;
+    for (const auto& variant : lv2Variants)
+        text << busGroups (variant) << plugin (variant) << "\n";
+    return text;
+}
+
+juce::String Lv2Turtle::plugin (const Lv2Variant& variant) const
+{
+    const Lv2PortLayout layout { (int) controls.size(), variant.numChannels };
+    juce::String text;
+    text << uriRef (variant.uri) << "\n"
+         << "    a lv2:Plugin , lv2:CompressorPlugin ;\n"
+         << "    doap:name " << quoted (variant.name) << " ;\n"
+         << "    doap:maintainer [ foaf:name " << quoted (JucePlugin_Manufacturer) << " ] ;\n"
+         << "    doap:release [ doap:revision " << quoted (JucePlugin_VersionString) << " ] ;\n"
+         << "    lv2:optionalFeature lv2:hardRTCapable , bufsz:boundedBlockLength , opts:options , urid:map ;\n"
+         << "    opts:supportedOption bufsz:maxBlockLength ;\n"
+         << "    lv2:extensionData state:interface ;\n"
+         << "    ui:ui " << uriRef (Lv2Variant::uiUri) << " ;\n"
+         << "    lv2:port ";
+
+    juce::StringArray ports;
+    for (size_t i = 0; i < controls.size(); ++i)
+        ports.add (controlPort (layout.control ((int) i), controls[i]));
+    ports.add ("[\n        a lv2:InputPort , lv2:ControlPort ;\n"
+               "        lv2:index " + juce::String (layout.freeWheeling()) + " ;\n"
+               "        lv2:symbol \"freeWheeling\" ;\n        lv2:name \"Free-wheeling\" ;\n"
+               "        lv2:designation lv2:freeWheeling ;\n"
+               "        lv2:default 0 ;\n        lv2:minimum 0 ;\n        lv2:maximum 1 ;\n"
+               "        lv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n    ]");
+    ports.add ("[\n        a lv2:OutputPort , lv2:ControlPort ;\n"
+               "        lv2:index " + juce::String (layout.latency()) + " ;\n"
+               "        lv2:symbol \"latency\" ;\n        lv2:name \"Latency\" ;\n"
+               "        lv2:designation lv2:latency ;\n"
+               "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
+               "        units:unit units:frame ;\n    ]");
+    for (const bool input : { true, false })
+        for (int c = 0; c < variant.numChannels; ++c)
+            ports.add (audioPort (variant, input ? layout.audioIn (c) : layout.audioOut (c), input, c));
+
+    text << ports.joinIntoString (" , ") << " .\n";
+    return text;
+}
+
+juce::String Lv2Turtle::controlPort (uint32_t index, const ControlPortInfo& info)
+{
+    juce::String text;
+    text << "[\n        a lv2:InputPort , lv2:ControlPort ;\n"
+         << "        lv2:index " << (int) index << " ;\n"
+         << "        lv2:symbol " << quoted (info.symbol) << " ;\n"
+         << "        lv2:name " << quoted (info.name) << " ;\n"
+         << "        lv2:default " << number (info.defaultValue) << " ;\n"
+         << "        lv2:minimum " << number (info.minimum) << " ;\n"
+         << "        lv2:maximum " << number (info.maximum) << " ;\n";
+
+    switch (info.kind)
+    {
+        case ControlPortInfo::Kind::toggle:
+            text << "        lv2:portProperty lv2:toggled ;\n";
+            break;
+        case ControlPortInfo::Kind::choice:
+        {
+            text << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n        lv2:scalePoint ";
+            juce::StringArray points;
+            for (int i = 0; i < info.labels.size(); ++i)
+                points.add ("[ rdfs:label " + quoted (info.labels[i]) + " ; rdf:value " + juce::String (i) + " ]");
+            text << points.joinIntoString (" , ") << " ;\n";
+            break;
+        }
+        case ControlPortInfo::Kind::continuous:
+            if (info.logarithmic)
+                text << "        lv2:portProperty pprop:logarithmic ;\n";
+            if (info.unit.isNotEmpty())
+                text << "        units:unit units:" << info.unit << " ;\n";
+            break;
+    }
+    return text + "    ]";
+}
+
+/** Each plug-in's input and output bus, so hosts see one stereo (or mono) bus each way. */
+juce::String Lv2Turtle::busGroups (const Lv2Variant& variant)
+{
+    juce::String text;
+    for (const bool input : { true, false })
+        text << "<" << variant.uri << (input ? "#in" : "#out") << ">\n"
+             << "    a pg:" << (input ? "InputGroup" : "OutputGroup") << " , pg:"
+             << (variant.numChannels == 1 ? "MonoGroup" : "StereoGroup") << " ;\n"
+             << "    lv2:symbol \"" << (input ? "in" : "out") << "\" ;\n"
+             << "    lv2:name \"" << (input ? "Input" : "Output") << "\" .\n\n";
+    return text;
+}
+
+juce::String Lv2Turtle::audioPort (const Lv2Variant& variant, uint32_t index, bool input, int channel)
+{
+    struct Side { const char* symbol; const char* name; const char* designation; };
+    constexpr Side mono { "", "", "center" };
+    constexpr Side stereo[] { { "_l", " L", "left" }, { "_r", " R", "right" } };
+    const auto& side = variant.numChannels == 1 ? mono : stereo[channel];
+    return "[\n        a lv2:" + juce::String (input ? "InputPort" : "OutputPort") + " , lv2:AudioPort ;\n"
+         + "        lv2:index " + juce::String ((int) index) + " ;\n"
+         + "        lv2:symbol \"" + (input ? "in" : "out") + side.symbol + "\" ;\n"
+         + "        lv2:name \"" + (input ? "In" : "Out") + side.name + "\" ;\n"
+         + "        pg:group <" + variant.uri + (input ? "#in" : "#out") + "> ;\n"
+         + "        lv2:designation pg:" + side.designation + " ;\n    ]";
+}
+
+juce::String Lv2Turtle::ui() const
+{
+    juce::String text = prefixes;
+    text << uriRef (Lv2Variant::uiUri) << "\n"
+         << "    a ui:X11UI ;\n"
+         << "    lv2:requiredFeature ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+         << "    lv2:optionalFeature ui:resize , ui:noUserResize , ui:touch ;\n"
+         << "    lv2:extensionData ui:idleInterface .\n";
+    return text;
+}
+
+bool Lv2Turtle::writeInto (const juce::File& bundle, juce::String& error) const
+{
+    const std::pair<const char*, juce::String> files[] { { "manifest.ttl", manifest() },
+                                                         { "dsp.ttl", plugins() },
+                                                         { "ui.ttl", ui() } };
+    for (const auto& [name, text] : files)
+    {
+        const auto file = bundle.getChildFile (name);
+        if (! file.replaceWithText (text, false, false, "\n"))
+        {
+            error = "cannot write " + file.getFullPathName();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace sv

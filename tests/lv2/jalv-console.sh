@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The LV2 in jalv's console on a private JACK server with the dummy driver: jalv lists the
+# parameters as controls, and "set threshold -30" changes what comes out while a sine
+# plays through it.
+# usage: jalv-console.sh <kelvane-render> <Kelvane.lv2 bundle>
+set -euo pipefail
+render=$1 bundle=$2
+export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd)"
+work=$(mktemp -d)
+export HOME=$work JACK_DEFAULT_SERVER=kelvane-lv2-test JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+pids=()
+cleanup() {
+    # The server is stopped politely, so it takes its entry out of JACK's shared registry.
+    for pid in "${pids[@]:1}"; do kill -KILL "$pid" 2> /dev/null || true; done
+    kill "${pids[0]}" 2> /dev/null || true
+    wait 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.2; done
+jack_lsp > /dev/null 2>&1 || { echo "FAIL: the JACK server did not start:"; cat "$work/jackd.log"; exit 1; }
+
+mkfifo "$work/commands"
+exec 7<> "$work/commands"
+# jalv's console answers through stdio, which a file would buffer until jalv exits.
+stdbuf -oL jalv -n kelvane https://solvarin.com/plugins/kelvane < "$work/commands" > "$work/jalv.log" 2>&1 &
+pids+=($!)
+jack_simple_client > /dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    jack_lsp | grep -q '^kelvane:in_l$' && jack_lsp | grep -q '^jack_simple_client:output1$' && break
+    sleep 0.2
+done
+jack_connect jack_simple_client:output1 kelvane:in_l
+jack_connect jack_simple_client:output2 kelvane:in_r
+
+status=0
+echo "controls" >&7
+sleep 1
+for symbol in inputGain outputGain threshold attack release releaseAuto scHpFreq ratio mixWetDry \
+              osLive osRender osGlobal vuRef assistDepth; do
+    grep -q "^$symbol = " "$work/jalv.log" || { echo "FAIL: jalv lists no control \"$symbol\""; status=1; }
+done
+[ $status -eq 0 ] && echo "PASS: jalv lists the 14 controls, e.g. $(grep -m1 "^threshold = " "$work/jalv.log")"
+
+# RMS of a recording of the plug-in's output, read by kelvane-render's level summary.
+output_rms() {
+    jack_rec -f "$work/$1.wav" -d 2 -b 16 kelvane:out_l kelvane:out_r > /dev/null 2>&1
+    "$render" "$work/$1.wav" "$work/$1-copy.wav" --set mixWetDry=0 --set osRender=Off |
+        sed -n 's/^ *input .*RMS *\(-*[0-9.]*\) dBFS.*/\1/p'
+}
+
+before=$(output_rms before)
+echo "set threshold -30" >&7
+sleep 1
+after=$(output_rms after)
+grep -q "threshold = -30" "$work/jalv.log" || { echo "FAIL: jalv did not take the new threshold"; status=1; }
+echo "output RMS: $before dBFS at the default threshold, $after dBFS at -30 dB"
+# The sine peaks well above -30 dBFS, so a 4:1 ratio from -30 dB takes several dB off.
+if awk -v b="$before" -v a="$after" 'BEGIN { exit !(b - a > 3) }'; then
+    echo "PASS: \"set threshold -30\" lowered the output by more than 3 dB"
+else
+    echo "FAIL: \"set threshold -30\" did not lower the output by more than 3 dB"; status=1
+fi
+echo "quit" >&7
+exit $status
