@@ -8,6 +8,7 @@
 #include "dsp/DetectorFeed.h"
 #include "dsp/OsRack.h"
 #include "dsp/ScHpf.h"
+#include "webview/SharedHelper.h"
 
 #include <atomic>
 #include <vector>
@@ -47,6 +48,10 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     bool showTooltips = false;
+
+    /** The editors' web view helper: held while this instance lives, so a closed
+        editor's page stays loaded for the next editor of the host process. */
+    const std::shared_ptr<sv::SharedHelper> webViewHelper = sv::SharedHelper::instance();
 
     // Assist recording: filled on the audio thread, read by the editor's timer.
     std::vector<float> captureMono, captureMeanSquare;

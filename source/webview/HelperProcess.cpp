@@ -114,9 +114,9 @@ void HelperProcess::send (frames::Type type, std::string_view payload)
     writer.post (frames::encode (type, payload));
 }
 
-void HelperProcess::sendLatest (frames::Type type, std::string_view payload)
+void HelperProcess::sendLatest (frames::Type type, std::string_view payload, std::uint32_t key)
 {
-    writer.postLatest (frames::encode (type, payload));
+    writer.postLatest (frames::encode (type, payload), key);
 }
 
 void HelperProcess::readFrames()
@@ -131,15 +131,16 @@ void HelperProcess::readFrames()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            break;
 
         decoder.append (buffer, (std::size_t) n);
         while (decoder.next (frame))
             handler (std::move (frame), *this);
 
         if (decoder.isBroken())
-            return;
+            break;
     }
+    connected = false;
 }
 
 void HelperProcess::reap()

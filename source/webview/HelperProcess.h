@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -36,8 +37,11 @@ public:
 
     /** Sends a frame in order; never blocks. */
     void send (frames::Type type, std::string_view payload);
-    /** Sends a frame that a newer sendLatest may replace while it still waits. */
-    void sendLatest (frames::Type type, std::string_view payload);
+    /** Sends a frame that a newer sendLatest with the same key may replace while it still waits. */
+    void sendLatest (frames::Type type, std::string_view payload, std::uint32_t key = 0);
+
+    /** False once the helper has closed its end or sent garbage: it is gone. Any thread. */
+    bool isConnected() const noexcept { return connected.load(); }
 
     pid_t getPid() const noexcept { return pid; }
 
@@ -58,6 +62,7 @@ private:
     const int fd = socket.fd;
     const FrameHandler handler;
     FrameWriter writer;
+    std::atomic<bool> connected { true };
     std::thread reader;
 
     JUCE_DECLARE_NON_COPYABLE (HelperProcess)

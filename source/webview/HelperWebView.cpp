@@ -2,36 +2,49 @@
 
 namespace sv
 {
-HelperWebView::HelperWebView (Options opts) : WebView (std::move (opts))
+HelperWebView::HelperWebView (Options opts) : WebView (std::move (opts)), juce::ComponentMovementWatcher (this)
 {
     setOpaque (true);
 }
 
 HelperWebView::~HelperWebView()
 {
-    // Unembed first, so the helper's window never shows on its own while it exits.
+    // Unembed first, so the helper's window never shows on its own; the helper keeps
+    // the page for the next editor.
     embedded.reset();
-    helper.reset();
+    if (helper != nullptr && view != 0)
+        helper->closeView (view);
 }
 
 void HelperWebView::loadPage()
 {
     pageWanted = true;
     startWhenOnScreen();
-    if (helper != nullptr)
-        helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+    if (view != 0)
+        helper->send (frames::Type::loadPage, view, getResourceProviderRoot().toStdString());
 }
 
 void HelperWebView::evaluate (const juce::String& script, Delivery delivery)
 {
-    if (helper == nullptr)
+    if (view == 0)
         return;
 
     const auto text = script.toStdString();
     if (delivery == Delivery::latestOnly)
-        helper->sendLatest (frames::Type::evaluate, text);
+        helper->sendLatest (frames::Type::evaluate, view, text);
     else
-        helper->send (frames::Type::evaluate, text);
+        helper->send (frames::Type::evaluate, view, text);
+}
+
+void HelperWebView::setPageShown (bool shown)
+{
+    if (view != 0)
+        helper->send (frames::Type::showView, view, shown ? "1" : "0");
+}
+
+void HelperWebView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (surfaceArgb));
 }
 
 void HelperWebView::resized()
@@ -40,54 +53,40 @@ void HelperWebView::resized()
         embedded->setBounds (getLocalBounds());
 }
 
-void HelperWebView::parentHierarchyChanged() { startWhenOnScreen(); }
+void HelperWebView::componentMovedOrResized (bool wasMoved, bool)
+{
+    if (wasMoved && embedded != nullptr)
+        embedded->updateEmbeddedBounds();
+}
 
-void HelperWebView::visibilityChanged() { startWhenOnScreen(); }
+void HelperWebView::componentPeerChanged() { startWhenOnScreen(); }
+
+void HelperWebView::componentVisibilityChanged() { startWhenOnScreen(); }
 
 void HelperWebView::startWhenOnScreen()
 {
-    if (helper != nullptr || ! isShowing() || getPeer() == nullptr)
+    if (view != 0 || ! isShowing() || getPeer() == nullptr)
         return;
 
-    helper = HelperProcess::start (HelperProcess::shippedProgram(),
-                                   [this] (frames::Frame&& frame, HelperProcess& from) { handleFrameFromReader (std::move (frame), from); });
+    helper = SharedHelper::instance();
+    view = helper->openView (getResourceProvider(),
+                             [safeThis = juce::Component::SafePointer<HelperWebView> (this)] (const frames::Frame& frame)
+                             {
+                                 if (safeThis != nullptr)
+                                     safeThis->handleFrame (frame);
+                             });
 
-    if (helper != nullptr && pageWanted)
-        helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+    if (view != 0 && pageWanted)
+        helper->send (frames::Type::loadPage, view, getResourceProviderRoot().toStdString());
 }
 
-// Reader thread. Resources are answered right here (the provider only reads constant
-// data); everything else goes to the message thread in arrival order.
-void HelperWebView::handleFrameFromReader (frames::Frame&& frame, HelperProcess& from)
+void HelperWebView::handleFrame (const frames::Frame& frame)
 {
-    if (frame.type == frames::Type::resourceRequest)
-    {
-        if (frame.payload.size() < 4)
-            return;
-
-        const auto id = frames::readU32 (frame.payload, 0);
-        const auto path = juce::String::fromUTF8 (frame.payload.data() + 4, (int) frame.payload.size() - 4);
-        const auto resource = provide (path);
-
-        const std::string_view body = resource ? std::string_view (reinterpret_cast<const char*> (resource->data.data()),
-                                                                   resource->data.size())
-                                               : std::string_view();
-        const auto mimeType = resource ? resource->mimeType.toStdString() : std::string();
-        from.send (frames::Type::resourceAnswer, frames::resourceAnswer (id, mimeType, body));
-        return;
-    }
-
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<HelperWebView> (this),
-                                      message = std::move (frame)]
-    {
-        if (safeThis == nullptr)
-            return;
-
-        if (message.type == frames::Type::ready)
-            safeThis->embedPlug (juce::String (message.payload));
-        else if (message.type == frames::Type::event)
-            safeThis->dispatchEvent (juce::String::fromUTF8 (message.payload.data(), (int) message.payload.size()));
-    });
+    const auto rest = juce::String::fromUTF8 (frame.payload.data() + 4, (int) frame.payload.size() - 4);
+    if (frame.type == frames::Type::ready)
+        embedPlug (rest);
+    else if (frame.type == frames::Type::event)
+        dispatchEvent (rest);
 }
 
 void HelperWebView::embedPlug (const juce::String& windowId)

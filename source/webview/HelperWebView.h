@@ -1,18 +1,20 @@
 #pragma once
 
-#include "HelperProcess.h"
+#include "SharedHelper.h"
 #include "WebView.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 namespace sv
 {
-/** The web view on Linux: WebKitGTK in the kelvane-webview helper process, its window
-    embedded here through XEmbed. The helper is started only once this component is on
-    screen, so an editor made without a display (a bundle build step, a scan) starts
-    nothing. Scripts evaluated before the helper runs are dropped; the page guards
-    every script for a missing window.SV anyway. Message thread only. */
-class HelperWebView final : public WebView
+/** The web view on Linux: WebKitGTK in the kelvane-webview helper process (one per host
+    process, see SharedHelper), its window embedded here through XEmbed. The view is
+    opened only once this component is on screen, so an editor made without a display
+    (a bundle build step, a scan) starts nothing. Scripts evaluated before the view is
+    open are dropped; the page guards every script for a missing window.SV anyway.
+    Message thread only. */
+class HelperWebView final : public WebView,
+                            private juce::ComponentMovementWatcher
 {
 public:
     explicit HelperWebView (Options options);
@@ -20,19 +22,31 @@ public:
 
     void loadPage() override;
     void evaluate (const juce::String& script, Delivery delivery) override;
+    void setPageShown (bool shown) override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
-    void parentHierarchyChanged() override;
-    void visibilityChanged() override;
+
+    /** The page's surface colour, shown until the page has drawn itself. */
+    static constexpr juce::uint32 surfaceArgb = 0xff2d2d2d;
 
 private:
     std::unique_ptr<juce::XEmbedComponent> embedded;
-    std::unique_ptr<HelperProcess> helper;
+    std::shared_ptr<SharedHelper> helper;
+    std::uint32_t view = 0;
     bool pageWanted = false;
 
     void startWhenOnScreen();
-    void handleFrameFromReader (frames::Frame&& frame, HelperProcess& from);
+    void handleFrame (const frames::Frame& frame);
     void embedPlug (const juce::String& windowId);
+
+    // A move of any parent moves this view inside its window without telling the
+    // embedded window: it is placed again on every move.
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+    void componentMovedOrResized (bool wasMoved, bool wasResized) override;
+    void componentPeerChanged() override;
+    void componentVisibilityChanged() override;
 
     JUCE_DECLARE_NON_COPYABLE (HelperWebView)
 };

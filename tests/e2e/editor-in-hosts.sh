@@ -35,7 +35,7 @@ case $mode in
     *) echo "unknown mode $mode"; exit 2 ;;
 esac
 if ((${#exec_host[@]})); then
-    "${exec_host[@]}"
+    ${KELVANE_E2E_WRAP:-} "${exec_host[@]}"
     exit
 fi
 

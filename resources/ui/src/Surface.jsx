@@ -1,7 +1,8 @@
 import { Component } from 'react';
 import { flushSync } from 'react-dom';
-import { installBridge, report } from './bridge.js';
+import { installBridge, report, reportGesture } from './bridge.js';
 import { hostParamPatch } from './hostParams.js';
+import { applyLayout } from './layout.js';
 import { KNOBS, beginDrag, defaultPatch, dragStep } from './knobs.js';
 import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, toggleMenu, vuRefLabel } from './menus.js';
 import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU } from './meters.js';
@@ -66,6 +67,10 @@ export class Surface extends Component {
   assistTimer = null;
   glide = null;
   rootRef = null;
+  // Controls the user (or a glide) is moving: host values for them wait, and
+  // the last one is shown on release unless the page has reported since.
+  held = new Set();
+  waitingHostValues = {};
 
   componentDidMount() {
     // Host scripts run outside React's events: apply their changes at once so
@@ -73,8 +78,16 @@ export class Surface extends Component {
     const hostSet = (patch) => flushSync(() => this.setState(patch));
     installBridge({
       setParam: (bind, value) => {
+        if (this.held.has(bind)) {
+          this.waitingHostValues[bind] = value;
+          return;
+        }
         const patch = hostParamPatch(bind, value);
         if (patch) hostSet(patch);
+      },
+      setLayout: (layout) => {
+        applyLayout(layout);
+        this.forceUpdate();
       },
       setVU: (input, output) => takeVU(this.meters, input, output),
       setGR: (reduction) => takeGR(this.meters, reduction),
@@ -85,14 +98,27 @@ export class Surface extends Component {
         if (name === 'idle' || name === 'listening') hostSet({ assist: name });
       },
     });
-    this.tickTimer = setInterval(this.tick, TICK_MS);
+    document.addEventListener('visibilitychange', this.followVisibility);
+    this.followVisibility();
   }
 
   componentWillUnmount() {
-    clearInterval(this.tickTimer);
+    document.removeEventListener('visibilitychange', this.followVisibility);
+    this.stopTicking();
     this.clearAssistTimer();
     this.stopGlide();
     this.endDrag();
+  }
+
+  // A hidden page runs no timers of its own; it picks up again when shown.
+  followVisibility = () => {
+    if (document.hidden) this.stopTicking();
+    else if (this.tickTimer === null) this.tickTimer = setInterval(this.tick, TICK_MS);
+  };
+
+  stopTicking() {
+    clearInterval(this.tickTimer);
+    this.tickTimer = null;
   }
 
   tick = () => {
@@ -103,8 +129,30 @@ export class Surface extends Component {
 
   // User changes update the page first, then tell the host.
   change(patch, bind, value) {
+    delete this.waitingHostValues[bind];
     this.setState(patch);
     report(bind, value);
+  }
+
+  // A change made in one go (a click, a pick, a reset): one gesture for the host.
+  changeOnce(patch, bind, value) {
+    reportGesture(bind, 'begin');
+    this.change(patch, bind, value);
+    reportGesture(bind, 'end');
+  }
+
+  hold(bind) {
+    this.held.add(bind);
+    reportGesture(bind, 'begin');
+  }
+
+  release(bind) {
+    this.held.delete(bind);
+    reportGesture(bind, 'end');
+    if (!(bind in this.waitingHostValues)) return;
+    const patch = hostParamPatch(bind, this.waitingHostValues[bind]);
+    delete this.waitingHostValues[bind];
+    if (patch) this.setState(patch);
   }
 
   // Touching an assisted knob after a pass hands the values back to the user.
@@ -116,6 +164,7 @@ export class Surface extends Component {
     this.endDrag();
     this.takeOver(knob);
     this.drag = { knob, pressY: clientY, ...beginDrag(knob, this.state) };
+    this.hold(knob.bind);
     window.addEventListener('mousemove', this.followDrag);
     window.addEventListener('mouseup', this.endDrag);
   };
@@ -129,6 +178,7 @@ export class Surface extends Component {
   };
 
   endDrag = () => {
+    if (this.drag) this.release(this.drag.knob.bind);
     this.drag = null;
     window.removeEventListener('mousemove', this.followDrag);
     window.removeEventListener('mouseup', this.endDrag);
@@ -136,12 +186,12 @@ export class Surface extends Component {
 
   resetKnob = (knob) => {
     this.takeOver(knob);
-    this.change(defaultPatch(knob), knob.bind, knob.def);
+    this.changeOnce(defaultPatch(knob), knob.bind, knob.def);
   };
 
   toggle = (openFlag) => () => this.setState(toggleMenu(this.state, openFlag));
 
-  pick = (field, openFlag, bind) => (item) => this.change({ [field]: item, [openFlag]: false }, bind, item);
+  pick = (field, openFlag, bind) => (item) => this.changeOnce({ [field]: item, [openFlag]: false }, bind, item);
 
   clearAssistTimer() {
     clearTimeout(this.assistTimer);
@@ -177,6 +227,7 @@ export class Surface extends Component {
     const from = {};
     for (const [field] of ASSISTED) from[field] = this.state[field];
     this.glide = { from, target, startedAt: now(), frame: requestAnimationFrame(this.glideFrame) };
+    for (const [, bind] of ASSISTED) this.hold(bind);
   }
 
   glideFrame = () => {
@@ -189,7 +240,11 @@ export class Surface extends Component {
     }
     this.glide = null;
     this.setState({ ...values, assist: 'set', assistStale: false, asFlashAt: now() });
-    for (const [field, bind] of ASSISTED) report(bind, round2(values[field]));
+    for (const [field, bind] of ASSISTED) {
+      delete this.waitingHostValues[bind];
+      report(bind, round2(values[field]));
+      this.release(bind);
+    }
   };
 
   // A cancelled glide puts the knobs back where the host still has them.
@@ -198,9 +253,10 @@ export class Surface extends Component {
     cancelAnimationFrame(this.glide.frame);
     if (restore) this.setState(this.glide.from);
     this.glide = null;
+    for (const [, bind] of ASSISTED) this.release(bind);
   }
 
-  pickDepth = (name) => this.change({ assistInt: name, asMenu: false }, 'assist.intensity', name);
+  pickDepth = (name) => this.changeOnce({ assistInt: name, asMenu: false }, 'assist.intensity', name);
 
   trackTooltip = (e) => {
     const s = this.state;
@@ -251,7 +307,7 @@ export class Surface extends Component {
                 </div>
               ))}
             </div>
-            <RatioButtons ratio={s.ratio} onPick={(r) => this.change({ ratio: r }, 'comp.ratio', r)} />
+            <RatioButtons ratio={s.ratio} onPick={(r) => this.changeOnce({ ratio: r }, 'comp.ratio', r)} />
             <div className="label ratio-caption">RATIO</div>
           </div>
           <div className="col col-out">
@@ -270,7 +326,7 @@ export class Surface extends Component {
               itemClass="os-item" onToggle={this.toggle('osLiveOpen')} onPick={this.pick('osLive', 'osLiveOpen', 'os.live')} />
             <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} value={s.osRender} open={s.osRenderOpen}
               itemClass="os-item" onToggle={this.toggle('osRenderOpen')} onPick={this.pick('osRender', 'osRenderOpen', 'os.render')} />
-            <GlobalBox on={s.global} onFlip={() => this.change({ global: !s.global }, 'os.global', !s.global)} />
+            <GlobalBox on={s.global} onFlip={() => this.changeOnce({ global: !s.global }, 'os.global', !s.global)} />
           </div>
           <div className="assist-area">
             <AssistPanel look={look} depth={s.assistInt} menuOpen={s.asMenu} onPress={this.pressAssist}
