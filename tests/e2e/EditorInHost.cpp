@@ -454,7 +454,7 @@ int benchmark (Host& host, ScreenReader& screen, int rounds)
         const auto start = juce::Time::getMillisecondCounterHiRes();
         host.openEditor();
         std::vector<std::pair<double, double>> seen; // time, pink share
-        while (juce::Time::getMillisecondCounterHiRes() - start < (round == 0 ? 5000 : 2000))
+        while (juce::Time::getMillisecondCounterHiRes() - start < (round == 0 ? 15000 : 2000))
         {
             MessageManager::getInstance()->runDispatchLoopUntil (5);
             seen.emplace_back (juce::Time::getMillisecondCounterHiRes() - start, pinkShare (screen.grab (host.editorOnScreen())));

@@ -85,7 +85,7 @@ struct HelperState
     std::map<std::uint32_t, WebKitURISchemeRequest*> pendingRequests;
     std::uint32_t nextRequestId = 1;
     std::map<std::uint32_t, View> views;
-    Page* spare = nullptr; // the page of the last closed view, kept loaded
+    View spare; // the last closed view, its page loaded, for the next editor to embed
     unsigned long scriptsEvaluated = 0;
 };
 
@@ -173,22 +173,10 @@ gboolean onPlugDeleted (GtkWidget*, GdkEvent*, gpointer)
     return TRUE;
 }
 
-void openView (std::uint32_t id)
+View makeView()
 {
-    if (state.views.count (id) != 0)
-        return;
-
-    auto* page = state.spare;
-    state.spare = nullptr;
-    const bool kept = page != nullptr;
-    if (page == nullptr)
-    {
-        page = new Page();
-        page->web = makeWebView (page);
-        g_object_ref_sink (page->web);
-    }
-    page->viewId = id;
-
+    auto* page = new Page();
+    page->web = makeWebView (page);
     auto* plug = gtk_plug_new (0);
     gtk_widget_override_background_color (plug, GTK_STATE_FLAG_NORMAL, &surfaceColour);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (page->web));
@@ -197,11 +185,24 @@ void openView (std::uint32_t id)
     gtk_widget_show_all (plug);
     gtk_widget_realize (plug);
     passKeysToTheEmbedder (plug);
-    state.views[id] = View { plug, page };
+    return View { plug, page };
+}
 
-    send (frames::Type::ready, frames::withId (id, std::to_string ((unsigned long) gtk_plug_get_id (GTK_PLUG (plug)))));
+void openView (std::uint32_t id)
+{
+    if (state.views.count (id) != 0)
+        return;
+
+    // The kept view is embedded as it is: its page is drawn already and only repaints.
+    const bool kept = state.spare.plug != nullptr;
+    const auto view = kept ? state.spare : makeView();
+    state.spare = {};
+    view.page->viewId = id;
+    state.views[id] = view;
+
+    send (frames::Type::ready, frames::withId (id, std::to_string ((unsigned long) gtk_plug_get_id (GTK_PLUG (view.plug)))));
     if (kept)
-        webkit_web_view_evaluate_javascript (page->web, announceAgain, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript (view.page->web, announceAgain, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void countScript()
@@ -221,21 +222,18 @@ void closeView (std::uint32_t id)
     if (found == state.views.end())
         return;
 
-    auto [plug, page] = found->second;
+    const auto view = found->second;
     state.views.erase (found);
-    gtk_container_remove (GTK_CONTAINER (plug), GTK_WIDGET (page->web)); // our own reference keeps it
-    gtk_widget_destroy (plug);
-    page->viewId = 0;
+    view.page->viewId = 0;
 
-    if (state.spare == nullptr && ! page->shownUri.empty())
+    if (state.spare.plug == nullptr && ! view.page->shownUri.empty())
     {
-        gtk_widget_show (GTK_WIDGET (page->web));
-        state.spare = page;
+        gtk_widget_show (GTK_WIDGET (view.page->web));
+        state.spare = view;
         return;
     }
-    gtk_widget_destroy (GTK_WIDGET (page->web));
-    g_object_unref (page->web);
-    delete page;
+    gtk_widget_destroy (view.plug);
+    delete view.page;
 }
 
 Page* pageOf (std::string_view payload)
