@@ -61,14 +61,6 @@ const char* const WebUiEditor::hookScript =
     "window.SV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('svparam',{bind:b,value:v});};"
     "window.SV.onGesture=function(b,g){window.__JUCE__.backend.emitEvent('svparam',{bind:b,gesture:g});};}";
 
-const char* const WebUiEditor::embedStyleScript =
-    "(function(){var o=document.getElementById('sv-embedfix');if(o)o.remove();var st=document.createElement('style');"
-    "st.id='sv-embedfix';st.textContent='html,body{margin:0!important;padding:0!important;overflow:hidden!important;"
-    "background:#000!important;}::-webkit-scrollbar{width:0!important;height:0!important;display:none!important;}"
-    ":focus{outline:none!important;}div:has(> #op-root){margin:0!important;width:100%!important;overflow:hidden!important;"
-    "background:#000!important;}#op-root{overflow:hidden!important;border-radius:0!important;box-shadow:none!important;"
-    "clip-path:none!important;}';(document.head||document.documentElement).appendChild(st);})();";
-
 WebUiEditor::WebUiEditor (VcaProcessor& p)
     : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); },
                    sv::ManualOpener::forThisSystem())
@@ -180,7 +172,7 @@ void WebUiEditor::onPageAnnounced()
     // A page that announces itself again has reloaded: whatever it held is let go.
     endAllGestures();
     pageAnnounced = true;
-    evaluate (juce::String (hookScript) + embedStyleScript + "if(window.SV&&SV.setLayout)SV.setLayout("
+    evaluate (juce::String (hookScript) + "if(window.SV&&SV.setLayout)SV.setLayout("
               + pageParams.layoutJson() + ");" + sv::PageParams::script (pageParams.all()));
 }
 

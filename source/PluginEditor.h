@@ -94,8 +94,9 @@ public:
     /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
     static juce::String meterScript (float inDb, float outDb, float grDb, double vuRef);
 
+    /** Hooks the page's reports and gestures to the "svparam" event. (The page's
+        embedded look comes from the helper's style sheet, applied before the first paint.) */
     static const char* const hookScript;
-    static const char* const embedStyleScript;
     /** The page's event announcing that window.SV is installed. */
     static constexpr const char* announceEvent = "svready";
 

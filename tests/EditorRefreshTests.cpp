@@ -57,7 +57,6 @@ TEST_F (EditorRefresh, EachAnnouncementGetsOneScriptWithTheHookTheLayoutAndEvery
         const auto& script = view->scripts.front().script;
         EXPECT_EQ (view->scripts.front().delivery, Delivery::always);
         EXPECT_TRUE (script.startsWith (WebUiEditor::hookScript));
-        EXPECT_TRUE (script.contains (WebUiEditor::embedStyleScript));
         EXPECT_TRUE (script.contains ("SV.setLayout({\"inputGain\":"));
         EXPECT_TRUE (script.endsWith (syncScript()));
 

@@ -605,7 +605,7 @@ int main (int argc, char** argv)
     host->setLevelDb (-12.0f);
     host->gestures.events.clear();
     click (*host, at (assistButton));
-    host->run (13000);
+    host->run (16000); // ten seconds of listening, the glide and its flash
     checkGestures ({ "Input Gain", "Threshold", "Output Gain" }, "the ASSIST glide reached the host as begin/end pairs on its three knobs");
 
     // Space over the editor, with the ASSIST button just clicked, belongs to the host;
