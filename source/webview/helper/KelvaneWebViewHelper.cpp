@@ -208,12 +208,17 @@ void openView (std::uint32_t id)
 void countScript()
 {
     ++state.scriptsEvaluated;
-    if (const char* path = std::getenv (scriptCountVariable))
-        if (FILE* file = std::fopen (path, "w"))
-        {
-            std::fprintf (file, "%lu\n", state.scriptsEvaluated);
-            std::fclose (file);
-        }
+    const char* path = std::getenv (scriptCountVariable);
+    if (path == nullptr)
+        return;
+    // Written beside and renamed, so a reader never sees a half-written number.
+    const auto partial = std::string (path) + ".part";
+    if (FILE* file = std::fopen (partial.c_str(), "w"))
+    {
+        std::fprintf (file, "%lu\n", state.scriptsEvaluated);
+        std::fclose (file);
+        std::rename (partial.c_str(), path);
+    }
 }
 
 void closeView (std::uint32_t id)
