@@ -244,8 +244,9 @@ TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
         EXPECT_EQ (editor->sizePercent(), percent);
         EXPECT_EQ (editor->getWidth(), 1024 * percent / 100);
         EXPECT_EQ (editor->getHeight(), 512 * percent / 100);
+        const auto sizeScript = WebUiEditor::sizeScript (percent);
         const auto told = std::any_of (view->scripts.begin(), view->scripts.end(),
-                                       [&] (const auto& e) { return e.script == WebUiEditor::sizeScript (percent); });
+                                       [&] (const auto& e) { return e.script == sizeScript; });
         EXPECT_EQ (told, value.toString() == juce::String (percent)) << "only a new size is sent to the page";
     }
     EXPECT_EQ (sv::EditorScale::forThisUser().load(), 75);
