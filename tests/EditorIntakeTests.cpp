@@ -234,20 +234,23 @@ TEST_F (EditorIntake, ManualButtonHandsTheInstalledManualToTheOpener)
 
 TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
 {
-    const std::pair<juce::var, int> cases[] = { { 150, 150 }, { "200", 200 }, { 110, 200 }, { 75.5, 200 },
-                                                { std::nan (""), 200 }, { 1e300, 200 }, { 75, 75 } };
-    for (const auto& [value, percent] : cases)
+    // Labels are written out: the framework's text for a NaN or a huge double is undefined behaviour.
+    struct SizeCase { juce::var value; const char* label; int percent; bool told; };
+    const SizeCase cases[] = { { 150, "150", 150, true },       { "200", "\"200\"", 200, true }, { 110, "110", 200, false },
+                               { 75.5, "75.5", 200, false },    { std::nan (""), "NaN", 200, false },
+                               { 1e300, "1e300", 200, false },  { 75, "75", 75, true } };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (value.toString());
+        SCOPED_TRACE (c.label);
         view->scripts.clear();
-        send ("ui.size", value);
-        EXPECT_EQ (editor->sizePercent(), percent);
-        EXPECT_EQ (editor->getWidth(), 1024 * percent / 100);
-        EXPECT_EQ (editor->getHeight(), 512 * percent / 100);
-        const auto sizeScript = WebUiEditor::sizeScript (percent);
+        send ("ui.size", c.value);
+        EXPECT_EQ (editor->sizePercent(), c.percent);
+        EXPECT_EQ (editor->getWidth(), 1024 * c.percent / 100);
+        EXPECT_EQ (editor->getHeight(), 512 * c.percent / 100);
+        const auto sizeScript = WebUiEditor::sizeScript (c.percent);
         const auto told = std::any_of (view->scripts.begin(), view->scripts.end(),
                                        [&] (const auto& e) { return e.script == sizeScript; });
-        EXPECT_EQ (told, value.toString() == juce::String (percent)) << "only a new size is sent to the page";
+        EXPECT_EQ (told, c.told) << "only a new size is sent to the page";
     }
     EXPECT_EQ (sv::EditorScale::forThisUser().load(), 75);
     send ("ui.size", 100); // later editors open at the design size
