@@ -1,4 +1,9 @@
+// The X resources are read through the framework's own X connection.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "EditorScale.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +13,29 @@ namespace sv
 namespace
 {
 constexpr double baseDpi = 96.0;
-constexpr int xrdbTimeoutMs = 1000;
+// Resource databases are a few kilobytes; this bounds a broken one (in 32-bit units).
+constexpr long maxResourceWords = 64 * 1024;
+
+/** The X server's resource database (what `xrdb -query` prints), empty without a display.
+    Read from the root window's property: no program is started from the host's process. */
+juce::String xServerResources()
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (display == nullptr)
+        return {};
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto resourceManager = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "RESOURCE_MANAGER");
+    if (resourceManager == None)
+        return {};
+
+    const juce::XWindowSystemUtilities::GetXProperty property (
+        display, juce::X11Symbols::getInstance()->xDefaultRootWindow (display), resourceManager, 0, maxResourceWords,
+        false, XA_STRING);
+    if (! property.success || property.data == nullptr || property.actualFormat != 8)
+        return {};
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (property.data), (int) property.numItems);
+}
 } // namespace
 
 EditorScale::EditorScale (SharedPrefs store) : prefs (std::move (store)) {}
@@ -68,10 +95,6 @@ double EditorScale::desktopScale()
     const auto gdkScale = juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {});
     if (gdkScale.isNotEmpty())
         return desktopScale (gdkScale, {});
-    juce::String resources;
-    juce::ChildProcess xrdb;
-    if (xrdb.start ("xrdb -query", juce::ChildProcess::wantStdOut) && xrdb.waitForProcessToFinish (xrdbTimeoutMs))
-        resources = xrdb.readAllProcessOutput();
-    return desktopScale ({}, resources);
+    return desktopScale ({}, xServerResources());
 }
 } // namespace sv

@@ -1,6 +1,14 @@
+#include <gtest/gtest.h>
+
+// The framework's X connection is reopened on the test's own server (after the test
+// framework, whose names the X headers' macros would take).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "link/EditorScale.h"
 
-#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -11,6 +19,41 @@ struct PrefsFile
 
     PrefsFile() { folder.getFile().createDirectory(); }
     ~PrefsFile() { folder.getFile().deleteRecursively(); }
+};
+/** A private X server that keeps its root window's properties between clients. */
+struct PrivateXServer
+{
+    juce::String display;
+    juce::ChildProcess server;
+
+    PrivateXServer()
+    {
+        for (int n = 150; n < 200 && display.isEmpty(); ++n)
+            if (! juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists()
+                && ! juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                display = ":" + juce::String (n);
+        if (display.isEmpty() || ! server.start ("Xvfb " + display + " -noreset -nolisten tcp", 0))
+            return;
+        const auto socket = juce::File ("/tmp/.X11-unix/X" + display.substring (1));
+        for (int i = 0; i < 100 && ! socket.exists(); ++i)
+            juce::Thread::sleep (50);
+    }
+
+    ~PrivateXServer()
+    {
+        server.kill();
+        while (server.isRunning())
+            juce::Thread::sleep (5);
+    }
+
+    bool run (const juce::StringArray& command) const
+    {
+        juce::ChildProcess client;
+        juce::StringArray withDisplay { "env", "DISPLAY=" + display };
+        withDisplay.addArray (command);
+        return client.start (withDisplay)
+               && client.waitForProcessToFinish (10000) && client.getExitCode() == 0;
+    }
 };
 } // namespace
 
@@ -51,4 +94,19 @@ TEST (EditorScale, RemembersOnlyOfferedSizesAcrossInstances)
 
     ASSERT_TRUE (prefs.file.replaceWithText ("uiSizePercent=110\n"));
     EXPECT_EQ (sv::EditorScale (sv::SharedPrefs (prefs.file)).load(), sv::EditorScale::nearestChoice (sv::EditorScale::desktopScale()));
+}
+
+TEST (EditorScale, DesktopScaleReadsTheXServersResources)
+{
+    const PrivateXServer x;
+    ASSERT_TRUE (x.run ({ "xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                          "Xcursor.size:\t24\nXft.dpi:\t144\n" }))
+        << "no X server on " << x.display;
+
+    // The framework opens its X connection on first use, on the display named then.
+    juce::XWindowSystem::deleteInstance();
+    setenv ("DISPLAY", x.display.toRawUTF8(), 1);
+    unsetenv ("GDK_SCALE");
+    EXPECT_DOUBLE_EQ (sv::EditorScale::desktopScale(), 1.5);
+    juce::XWindowSystem::deleteInstance();
 }
