@@ -16,8 +16,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 // Frames the fake helpers write to their socket: a 4-byte little-endian length, the type
-// 'W' (window up) and the window id "0", which the view does not embed.
-constexpr const char* windowUpFrame = R"(printf '\002\000\000\000W0' >&3)";
+// 'W' (window up), the 4-byte number of the rig's only view (1) and the window id "0",
+// which the view does not embed.
+constexpr const char* windowUpFrame = R"(printf '\006\000\000\000W\001\000\000\0000' >&3)";
 // Long enough for any helper run; the tests wait on events, never on time.
 constexpr double safetyTimeoutMs = 20000.0;
 
@@ -89,15 +90,19 @@ juce::StringArray children()
     return found;
 }
 
+/** An editor on a helper program of the test's own, shared as a host process's
+    processors share theirs: the helper lives as long as the rig. */
 struct FallbackRig
 {
     VcaProcessor processor;
+    std::shared_ptr<sv::SharedHelper> helper;
     std::unique_ptr<WebUiEditor> editor;
 
-    explicit FallbackRig (const juce::File& helper)
-        : editor (new WebUiEditor (
+    explicit FallbackRig (const juce::File& program)
+        : helper (std::make_shared<sv::SharedHelper> (program)),
+          editor (new WebUiEditor (
               processor,
-              [helper] (sv::WebView::Options options) {
+              [this] (sv::WebView::Options options) {
                   return std::make_unique<sv::HelperWebView> (std::move (options), helper,
                                                               sv::HelperWebView::Start::whenPageWanted);
               },

@@ -2,9 +2,10 @@
 # Runs the editor end to end on a private X server: the built VST3 or LV2 in a host made
 # on the framework's plug-in hosting, or the Standalone on its own; Fallback runs copies
 # of the VST3 and the Standalone without their web view helper.
-# Usage: editor-in-hosts.sh VST3|LV2|Standalone|Fallback <kelvane_editor_host> <artefacts/Release> <screenshot folder>
+# Usage: editor-in-hosts.sh VST3|LV2|Standalone|Fallback <kelvane_editor_host> <artefacts/Release> <screenshot folder> [host arguments...]
 set -euo pipefail
 mode=$1 host=$2 artefacts=$3 shots=$4
+shift 4
 mkdir -p "$shots"
 
 display=""
@@ -30,8 +31,8 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 case $mode in
-    VST3) exec_host=("$host" VST3 "$artefacts/VST3/Kelvane.vst3" "$shots/editor-vst3.png") ;;
-    LV2) exec_host=("$host" LV2 "$artefacts/LV2/Kelvane.lv2" "$shots/editor-lv2.png") ;;
+    VST3) exec_host=("$host" VST3 "$artefacts/VST3/Kelvane.vst3" "$shots/editor-vst3.png" "$@") ;;
+    LV2) exec_host=("$host" LV2 "$artefacts/LV2/Kelvane.lv2" "$shots/editor-lv2.png" "$@") ;;
     Standalone|Fallback) exec_host=() ;;
     *) echo "unknown mode $mode"; exit 2 ;;
 esac
