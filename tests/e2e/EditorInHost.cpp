@@ -30,6 +30,7 @@ const Point<int> inputGainKnob { 192, 288 };
 const Point<int> thresholdKnob { 401, 256 };
 const Point<int> osLiveHead { 97, 468 }, osLiveEightTimes { 97, 412 };
 const Point<int> assistButton { 497, 464 };
+const Point<int> outputGainReadout { 832, 283 };
 const Rectangle<int> inputMeter { 64, 80, 256, 128 };
 // The native stand-in's first control row (Input Gain): its slider's track.
 const Point<int> fallbackInputGainSlider { 200, 143 };
@@ -641,13 +642,10 @@ int main (int argc, char** argv)
     check (std::abs (inputGain->getValue() - before) > 0.01f,
            "the drag changed the host's Input Gain: " + String (before, 3) + " -> " + String (inputGain->getValue(), 3)
                + " (" + inputGain->getCurrentValueAsText() + ")");
-    // The framework's LV2 wrapper passes no change gestures to an LV2 host (it has no
-    // touch messages from the plug-in to the host); they are checked in the VST3.
-    const bool hostHearsGestures = format == "VST3";
+    // An LV2 UI passes its gestures to the host as touch on the control ports.
     const auto checkGestures = [&] (const StringArray& names, const String& what)
     {
-        if (hostHearsGestures)
-            check (host->gestures.takePairsOn (names), what);
+        check (host->gestures.takePairsOn (names), what);
         host->gestures.events.clear();
     };
     checkGestures ({ "Input Gain" }, "the drag reached the host as begin/end pairs on Input Gain");
@@ -688,6 +686,22 @@ int main (int argc, char** argv)
     host->run (1000);
     check (host->hostWindow().spaces > spacesBefore, "Space pressed over the editor reached the host window");
     check (meanDifference (assistBefore, grab (assistArea)) < 0.002 && host->gestures.events.isEmpty(), "ASSIST stayed idle");
+
+    // A typed value: the field a click on a readout opens has the keyboard while it is
+    // open, Space included, and gives it back on Enter.
+    const auto spacesBeforeTyping = host->hostWindow().spaces;
+    click (*host, at (outputGainReadout));
+    host->run (500);
+    xdotool (*host, { "type", "--delay", "60", " -3" }, true);
+    xdotool (*host, { "key", "Return" }, true);
+    host->run (500);
+    check (std::abs (outputGain->getCurrentValueAsText().getFloatValue() + 3.0f) < 0.05f,
+           "a value typed into OUTPUT GAIN's field reached the host: " + outputGain->getCurrentValueAsText());
+    check (host->hostWindow().spaces == spacesBeforeTyping, "keys typed into the field stayed in it");
+    checkGestures ({ "Output Gain" }, "the typed value reached the host as a begin/end pair");
+    xdotool (*host, { "key", "space" }, true);
+    host->run (500);
+    check (host->hostWindow().spaces > spacesBeforeTyping, "after Enter, Space over the editor reaches the host again");
 
     // A state load shows every value, the oversampling menus included.
     MemoryBlock original, changed;

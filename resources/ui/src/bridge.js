@@ -36,6 +36,20 @@ export function announce() {
   }
 }
 
+// Asks for the keyboard (true) while a text field of the page is being edited and
+// gives it back (false) when the field closes. Keys belong to the host otherwise, so
+// that its transport and shortcuts work over the editor.
+export const KEYBOARD_EVENT = 'svkeyboard';
+
+export function wantKeyboard(wanted) {
+  try {
+    const juce = globalThis.window && globalThis.window.__JUCE__;
+    if (juce && juce.backend) juce.backend.emitEvent(KEYBOARD_EVENT, { wanted });
+  } catch {
+    // no host to tell
+  }
+}
+
 // Installs the host-to-page functions on window.SV (keeping an object the host
 // may have created) and a silent onParam until the host hooks its own in, then
 // announces the page.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -59,6 +60,10 @@ constexpr const char* embedStyle =
 // again, so that the editor sends it every value.
 constexpr const char* announceAgain = "if(window.SV&&window.SV.announce)window.SV.announce();";
 
+// The page's event asking for the keyboard while one of its text fields is being
+// edited ({"wanted": true}) and giving it back when the field closes (false).
+constexpr const char* keyboardEvent = "svkeyboard";
+
 // Tests count the scripts that reach the pages: with this variable set, the helper keeps
 // the number evaluated so far in the file it names.
 constexpr const char* scriptCountVariable = "KELVANE_WEBVIEW_SCRIPT_COUNT";
@@ -87,6 +92,8 @@ struct HelperState
     std::map<std::uint32_t, View> views;
     View spare; // the last closed view, its page loaded, for the next editor to embed
     unsigned long scriptsEvaluated = 0;
+    bool keysLent = false;
+    Window keysReturnTo = None; // the focus the keyboard goes back to after a text field
 };
 
 HelperState state;
@@ -160,6 +167,44 @@ void passKeysToTheEmbedder (GtkWidget* plug)
     XSetWindowBackground (display, xid, surfacePixel);
 }
 
+// While the page edits a text field it needs the keys: the plug selects them again and
+// takes the keyboard focus, and hands it back to where it was (the host) when the
+// field closes, unless the user has put it elsewhere meanwhile.
+void lendKeys (const View& view, bool wanted)
+{
+    auto* window = gtk_widget_get_window (view.plug);
+    if (window == nullptr || wanted == state.keysLent)
+        return;
+    auto* gdkDisplay = gdk_window_get_display (window);
+    auto* display = GDK_WINDOW_XDISPLAY (window);
+    const auto xid = GDK_WINDOW_XID (window);
+    constexpr long keyMask = KeyPressMask | KeyReleaseMask;
+
+    gdk_x11_display_error_trap_push (gdkDisplay);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, xid, &attributes) != 0)
+    {
+        if (wanted)
+        {
+            XSelectInput (display, xid, attributes.your_event_mask | keyMask);
+            state.keysReturnTo = focus;
+            XSetInputFocus (display, xid, RevertToParent, CurrentTime);
+            gtk_widget_grab_focus (GTK_WIDGET (view.page->web));
+        }
+        else
+        {
+            XSelectInput (display, xid, attributes.your_event_mask & ~keyMask);
+            if (focus == xid)
+                XSetInputFocus (display, state.keysReturnTo, RevertToParent, CurrentTime);
+        }
+        state.keysLent = wanted;
+    }
+    gdk_x11_display_error_trap_pop_ignored (gdkDisplay);
+}
+
 gboolean onPlugMapped (GtkWidget* plug, GdkEvent*, gpointer)
 {
     passKeysToTheEmbedder (plug);
@@ -228,6 +273,7 @@ void closeView (std::uint32_t id)
         return;
 
     const auto view = found->second;
+    lendKeys (view, false); // a field left open goes with its editor
     state.views.erase (found);
     view.page->viewId = 0;
 
@@ -334,6 +380,31 @@ void onSchemeRequest (WebKitURISchemeRequest* request, gpointer)
     send (frames::Type::resourceRequest, frames::withId (id, webkit_uri_scheme_request_get_path (request)));
 }
 
+/** For the page's keyboard event, whether it wants the keyboard; nothing for any other. */
+std::optional<bool> keyboardWanted (JSCValue* value, const gchar* json)
+{
+    std::optional<bool> wanted;
+    JSCValue* event = jsc_value_new_from_json (jsc_value_get_context (value), json);
+    if (event != nullptr && jsc_value_is_object (event))
+    {
+        JSCValue* id = jsc_value_object_get_property (event, "eventId");
+        JSCValue* payload = jsc_value_object_get_property (event, "payload");
+        gchar* name = jsc_value_is_string (id) ? jsc_value_to_string (id) : nullptr;
+        if (name != nullptr && std::string_view (name) == keyboardEvent && jsc_value_is_object (payload))
+        {
+            JSCValue* flag = jsc_value_object_get_property (payload, "wanted");
+            wanted = jsc_value_to_boolean (flag);
+            g_object_unref (flag);
+        }
+        g_free (name);
+        g_object_unref (payload);
+        g_object_unref (id);
+    }
+    if (event != nullptr)
+        g_object_unref (event);
+    return wanted;
+}
+
 void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer pageData)
 {
     const auto* page = static_cast<Page*> (pageData);
@@ -342,7 +413,10 @@ void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result,
         return;
 
     gchar* json = jsc_value_to_string (value);
-    send (frames::Type::event, frames::withId (page->viewId, json));
+    if (const auto wanted = keyboardWanted (value, json); wanted.has_value())
+        lendKeys (state.views[page->viewId], *wanted);
+    else
+        send (frames::Type::event, frames::withId (page->viewId, json));
     g_free (json);
 }
 

@@ -1,7 +1,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openSurface } from '../support/browser.mjs';
-import { doubleClickKnob, dragKnob, knobSvg, menuHead, menuList, readoutOf } from '../support/surface.mjs';
+import { doubleClickKnob, dragKnob, entryOf, knobSvg, menuHead, menuList, readoutOf } from '../support/surface.mjs';
 
 let session;
 before(async () => { session = await launch(); });
@@ -39,6 +39,35 @@ describe('announcement', () => {
     assert.equal(await announcements(page), 1);
     await page.evaluate(() => window.SV.announce());
     assert.equal(await announcements(page), 2);
+    await page.close();
+  });
+});
+
+describe('keyboard', () => {
+  // The host hands the web view the keyboard only between these two events.
+  const keyboardEvents = (page) => page.evaluate(() =>
+    window.__events.splice(0).filter(([id]) => id === 'svkeyboard').map(([, p]) => p.wanted));
+
+  test('the page asks for the keyboard only while a typed value is being edited', async () => {
+    const { page } = await hostedSurface();
+    await dragKnob(page, 'comp.threshold', [-20]);
+    await menuHead(page, 'os.live').click();
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await keyboardEvents(page), [], 'knobs and menus leave the keyboard to the host');
+
+    const closings = [
+      ['Enter', async () => { await entryOf(page, 'output.gain').fill('3'); await entryOf(page, 'output.gain').press('Enter'); }],
+      ['Escape', () => page.keyboard.press('Escape')],
+      ['a click elsewhere', () => page.mouse.click(500, 20)],
+    ];
+    for (const [how, close] of closings) {
+      await readoutOf(page, 'output.gain').click();
+      assert.equal(await entryOf(page, 'output.gain').count(), 1);
+      assert.deepEqual(await keyboardEvents(page), [true], `${how}: the open field asks for the keyboard`);
+      await close();
+      assert.equal(await entryOf(page, 'output.gain').count(), 0);
+      assert.deepEqual(await keyboardEvents(page), [false], `${how}: the closed field gives it back`);
+    }
     await page.close();
   });
 });
