@@ -708,6 +708,7 @@ int main (int argc, char** argv)
     host->instance().getStateInformation (original);
     for (auto* p : host->instance().getParameters())
         setParameter (p, p->getValue() < 0.5f ? 1.0f : 0.0f);
+    host->run (300); // an LV2 host hands its parameter values to the plug-in with the next block
     host->instance().getStateInformation (changed);
     host->instance().setStateInformation (original.getData(), (int) original.getSize());
     host->run (500);
