@@ -170,16 +170,16 @@ void SharedHelper::deliver (const frames::Frame& frame)
 {
     if (frame.payload.size() < 4)
         return;
+    // A window up for any view, closed since or not, shows that this run works.
+    if (frame.type == frames::Type::ready)
+        supervisor->up();
     const auto found = views.find (frames::readU32 (frame.payload, 0));
     if (found == views.end())
         return;
 
     const auto rest = juce::String::fromUTF8 (frame.payload.data() + 4, (int) frame.payload.size() - 4);
     if (frame.type == frames::Type::ready)
-    {
-        supervisor->up();
         found->second->windowUp (rest);
-    }
     else if (frame.type == frames::Type::event)
         found->second->pageEvent (rest);
 }
