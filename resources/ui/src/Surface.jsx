@@ -66,6 +66,7 @@ const INITIAL_STATE = {
   entry: null,
   notice: null,
   uiSize: 100,
+  layoutRev: 0, // counts the host's layouts: ranges and lists change inside the same objects
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
@@ -112,7 +113,7 @@ export class Surface extends Component {
       },
       setLayout: (layout) => {
         applyLayout(layout);
-        this.forceUpdate();
+        hostSet({ layoutRev: this.state.layoutRev + 1 });
       },
       setVU: (input, output) => takeVU(this.meters, input, output),
       setGR: (reduction) => takeGR(this.meters, reduction),
@@ -413,7 +414,7 @@ export class Surface extends Component {
   knob(bind, look, extra) {
     const knob = KNOBS[bind];
     const s = this.state;
-    return <Knob knob={knob} value={s[knob.field]} auto={knob.bind === 'comp.release' && s.relAuto}
+    return <Knob knob={knob} layoutRev={s.layoutRev} value={s[knob.field]} auto={knob.bind === 'comp.release' && s.relAuto}
       halo={knob.assisted ? look.halo : 0} entering={s.entry === bind} onPress={this.pressKnob} onReset={this.resetKnob}
       onWheel={this.wheelKnob} onEntry={this.openEntry} onCommit={this.commitEntry} onCancel={this.closeEntry} {...extra} />;
   }
@@ -454,7 +455,7 @@ export class Surface extends Component {
                 </div>
               ))}
             </div>
-            <RatioButtons ratio={s.ratio} onPick={this.pickRatio} />
+            <RatioButtons ratio={s.ratio} layoutRev={s.layoutRev} onPick={this.pickRatio} />
             <div className="label ratio-caption">RATIO</div>
           </div>
           <div className="col col-out">
@@ -468,9 +469,9 @@ export class Surface extends Component {
         <GuidanceRow reading={s.reading} depth={s.assistInt} fresh={isFresh(s)} dimmed={s.assist === 'set' && s.assistStale} />
         <footer className="foot">
           <div className="os-cluster">
-            <Dropdown bind="os.live" label="OS LIVE" items={OS_LIVE_ITEMS} value={s.osLive} open={s.osLiveOpen}
+            <Dropdown bind="os.live" label="OS LIVE" items={OS_LIVE_ITEMS} layoutRev={s.layoutRev} value={s.osLive} open={s.osLiveOpen}
               itemClass="os-item" onToggle={this.toggleOsLive} onPick={this.pickOsLive} onStep={this.stepOsLive} />
-            <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} value={s.osRender} open={s.osRenderOpen}
+            <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} layoutRev={s.layoutRev} value={s.osRender} open={s.osRenderOpen}
               itemClass="os-item" onToggle={this.toggleOsRender} onPick={this.pickOsRender} onStep={this.stepOsRender} />
             <GlobalBox on={s.global} onFlip={this.flipGlobal} />
           </div>
@@ -482,7 +483,7 @@ export class Surface extends Component {
               <span className="mix-label">MIX</span>
             </div>
           </div>
-          <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
+          <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} layoutRev={s.layoutRev} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
             itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />
         </footer>
         {s.tooltips && s.tipKey && (

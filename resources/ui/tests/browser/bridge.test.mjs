@@ -146,7 +146,8 @@ describe('host values', () => {
     const { page } = await hostedSurface();
     await recordBridge(page);
     const knob = await knobSvg(page, 'output.gain').boundingBox();
-    await page.mouse.move(knob.x + knob.width / 2, knob.y + knob.height / 2);
+    // On the ring: a click on the readout in the middle would open its typed-value field.
+    await page.mouse.move(knob.x + knob.width / 2, knob.y + knob.height * 0.15);
     await page.mouse.down();
     await page.evaluate(() => window.SV.setParam('output.gain', 5));
     await page.evaluate(() => window.SV.setParam('input.gain', -2));
