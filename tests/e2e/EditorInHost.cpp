@@ -710,12 +710,18 @@ int main (int argc, char** argv)
         setParameter (p, p->getValue() < 0.5f ? 1.0f : 0.0f);
     host->run (300); // an LV2 host hands its parameter values to the plug-in with the next block
     host->instance().getStateInformation (changed);
-    host->instance().setStateInformation (original.getData(), (int) original.getSize());
+    // Each load is awaited until the page shows it on INPUT GAIN, then given time to settle.
+    const auto load = [&] (const MemoryBlock& state)
+    {
+        const auto before = grab (controls[0].second);
+        host->instance().setStateInformation (state.getData(), (int) state.getSize());
+        host->runUntil ([&] { return meanDifference (before, grab (controls[0].second)) > 0.01; }, 5000);
+        host->run (500);
+        return grabControls (screen, *host);
+    };
     host->run (500);
-    const auto shownOriginal = grabControls (screen, *host);
-    host->instance().setStateInformation (changed.getData(), (int) changed.getSize());
-    host->run (500);
-    const auto shownChanged = grabControls (screen, *host);
+    const auto shownOriginal = load (original);
+    const auto shownChanged = load (changed);
     StringArray unchanged;
     for (size_t i = 0; i < shownChanged.size(); ++i)
         if (meanDifference (shownOriginal[i], shownChanged[i]) < 0.002)
