@@ -692,6 +692,7 @@ int main (int argc, char** argv)
     const auto spacesBeforeTyping = host->hostWindow().spaces;
     click (*host, at (outputGainReadout));
     host->run (500);
+    host->gestures.events.clear(); // the click itself is a touch
     xdotool (*host, { "type", "--delay", "60", " -3" }, true);
     xdotool (*host, { "key", "Return" }, true);
     host->run (500);
