@@ -3,7 +3,7 @@
 pkg_check_modules (KELVANE_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 
 add_executable (kelvane-webview source/webview/helper/KelvaneWebViewHelper.cpp)
-target_link_libraries (kelvane-webview PRIVATE PkgConfig::KELVANE_WEBKIT)
+target_link_libraries (kelvane-webview PRIVATE PkgConfig::KELVANE_WEBKIT X11)
 
 set (kelvane_helper_copies)
 foreach (format VST3 LV2 Standalone)

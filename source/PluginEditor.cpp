@@ -10,20 +10,7 @@
 namespace
 {
 constexpr int pageRequestTick = 15;   // the page is requested on the 16th tick at the latest
-constexpr int startupTicks = 90;      // ticks after the page request that carry start-up scripts
-constexpr int hookTicks = 60, styleTicks = 45, syncFirstTick = 4, syncLastTick = 30;
 constexpr double sineVuOffsetDb = 3.0103;
-
-const juce::StringArray ratioNames { "1.5", "2", "4", "8", "10" };
-const juce::StringArray vuRefNames { "-18 dBFS", "-21 dBFS", "-24 dBFS", "-27 dBFS", "-30 dBFS" };
-
-/** A number as the page scripts carry it: fixed decimals, anything non-finite as 0. */
-juce::String fixed (double value, int decimals)
-{
-    return juce::String (std::isfinite (value) ? value : 0.0, decimals);
-}
-
-juce::String word (bool value) { return value ? "true" : "false"; }
 
 /** The leading integer of a reference name: "-24 dBFS" -> -24. */
 int leadingInt (const juce::String& name) { return name.getIntValue(); }
@@ -70,16 +57,9 @@ int depthIndexFor (const juce::var& value)
 } // namespace
 
 const char* const WebUiEditor::hookScript =
-    "if(window.SV){window.SV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('svparam',{bind:b,value:v});};}"
-    "if(window.__JUCE__&&window.__JUCE__.backend)window.__JUCE__.backend.emitEvent('svparam',{bind:'__warmup__',value:0});";
-
-const char* const WebUiEditor::embedStyleScript =
-    "(function(){var o=document.getElementById('sv-embedfix');if(o)o.remove();var st=document.createElement('style');"
-    "st.id='sv-embedfix';st.textContent='html,body{margin:0!important;padding:0!important;overflow:hidden!important;"
-    "background:#000!important;}::-webkit-scrollbar{width:0!important;height:0!important;display:none!important;}"
-    ":focus{outline:none!important;}div:has(> #op-root){margin:0!important;width:100%!important;overflow:hidden!important;"
-    "background:#000!important;}#op-root{overflow:hidden!important;border-radius:0!important;box-shadow:none!important;"
-    "clip-path:none!important;}';(document.head||document.documentElement).appendChild(st);})();";
+    "if(window.SV&&window.__JUCE__&&window.__JUCE__.backend){"
+    "window.SV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('svparam',{bind:b,value:v});};"
+    "window.SV.onGesture=function(b,g){window.__JUCE__.backend.emitEvent('svparam',{bind:b,gesture:g});};}";
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
     : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); },
@@ -87,9 +67,11 @@ WebUiEditor::WebUiEditor (VcaProcessor& p)
 {
 }
 
-WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener)
+WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener,
+                          ScreenProbe isOnScreen)
     : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts),
-      assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener))
+      assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener)),
+      pageParams (p.apvts, [&p] { return p.showTooltips; }), onScreen (std::move (isOnScreen))
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
@@ -101,6 +83,7 @@ WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv
 WebUiEditor::~WebUiEditor()
 {
     stopTimer();
+    endAllGestures();
 }
 
 sv::WebView::Options WebUiEditor::makeOptions()
@@ -108,12 +91,14 @@ sv::WebView::Options WebUiEditor::makeOptions()
     return sv::WebView::Options {}
         .withResourceProvider (&WebUiEditor::provide)
         .withEventListener ("svparam", [this] (const juce::var& payload) { onParamFromJs (payload); })
+        .withEventListener (announceEvent, [this] (const juce::var&) { onPageAnnounced(); })
         .withFailureListener ([this] (const juce::String& what, const juce::String& remedy) { showFallback (what, remedy); })
-        .withRestartListener ([this] { pageTicks = 0; }); // a fresh page needs the start-up scripts again
+        .withRestartListener ([this] { pageLost(); });
 }
 
 void WebUiEditor::showFallback (const juce::String& what, const juce::String& remedy)
 {
+    pageLost();
     browser->setVisible (false);
     fallback = std::make_unique<sv::FallbackPanel> (processorRef, what, remedy);
     addAndMakeVisible (*fallback);
@@ -160,65 +145,84 @@ void WebUiEditor::timerCallback()
         return;
     }
 
+    ++tickCount;
+    adoptGlobalOs (false);
+    if (! followScreen())
+        return;
+
+    pushMeters();
+    pollAssist();
+    pushChanges();
+}
+
+bool WebUiEditor::followScreen()
+{
+    const bool nowOnScreen = onScreen (*this);
+    if (nowOnScreen != pageOnScreen)
+    {
+        pageOnScreen = nowOnScreen;
+        browser->setPageShown (nowOnScreen);
+    }
+    return pageOnScreen;
+}
+
+void WebUiEditor::pushMeters()
+{
     evaluate (meterScript (processorRef.meterInDb.load(), processorRef.meterOutDb.load(),
                            processorRef.meterGrDb.load(), vuRefDb()),
               sv::WebView::Delivery::latestOnly);
-    pollAssist();
-    adoptGlobalOs (false);
-
-    if (browser->isVisible() && pageTicks < startupTicks)
-    {
-        if (pageTicks < hookTicks)
-            evaluate (hookScript);
-        if (pageTicks < styleTicks)
-            evaluate (embedStyleScript);
-        if (pageTicks >= syncFirstTick && pageTicks <= syncLastTick)
-        {
-            syncUiFromParams();
-            evaluate (sizeScript (sizeChoice));
-        }
-        ++pageTicks;
-    }
-    ++tickCount;
 }
 
 juce::String WebUiEditor::meterScript (float inDb, float outDb, float grDb, double vuRef)
 {
     const auto vu = [vuRef] (float levelDb) { return (double) (float) ((double) levelDb - vuRef + sineVuOffsetDb); };
-    return "if(window.SV){SV.setVU(" + fixed (vu (inDb), 1) + "," + fixed (vu (outDb), 1) + ");SV.setGR("
-         + fixed (std::abs ((double) grDb), 2) + ");}";
+    return "if(window.SV){SV.setVU(" + sv::PageParams::fixed (vu (inDb), 1) + "," + sv::PageParams::fixed (vu (outDb), 1) + ");SV.setGR("
+         + sv::PageParams::fixed (std::abs ((double) grDb), 2) + ");}";
+}
+
+void WebUiEditor::onPageAnnounced()
+{
+    // A page that announces itself again has reloaded: whatever it held is let go.
+    endAllGestures();
+    pageAnnounced = true;
+    evaluate (juce::String (hookScript) + "if(window.SV&&SV.setLayout)SV.setLayout("
+              + pageParams.layoutJson() + ");" + sv::PageParams::script (pageParams.all()) + sizeScript (sizeChoice));
+}
+
+void WebUiEditor::pageLost()
+{
+    // The page went with its helper: its held controls are let go, and nothing is pushed
+    // until a page announces itself again.
+    endAllGestures();
+    pageAnnounced = false;
 }
 
 void WebUiEditor::syncUiFromParams()
 {
-    juce::String script ("if(window.SV){");
-    const auto set = [&script] (const char* key, const juce::String& value)
-    { script << "SV.setParam('" << key << "'," << value << ");"; };
+    evaluate (sv::PageParams::script (pageParams.all()));
+}
 
-    set ("input.gain", fixed (rawValue ("inputGain"), 2));
-    set ("output.gain", fixed (rawValue ("outputGain"), 2));
-    set ("comp.threshold", fixed (rawValue ("threshold"), 1));
-    set ("comp.attack", fixed (rawValue ("attack"), 2));
-    set ("comp.release", rawValue ("releaseAuto") > 0.5f ? juce::String ("'AUTO'") : fixed (rawValue ("release"), 1));
-    set ("sc.hpfilter", fixed (rawValue ("scHpFreq"), 1));
-    set ("mix.wetdry", fixed (rawValue ("mixWetDry"), 3));
-    const auto ratio = rawValue ("ratio");
-    const auto ratioIndex = std::isfinite (ratio) ? juce::roundToInt (ratio) : -1;
-    set ("comp.ratio", "'" + (juce::isPositiveAndBelow (ratioIndex, ratioNames.size()) ? ratioNames[ratioIndex] : juce::String()) + "'");
-    set ("os.global", word (rawValue ("osGlobal") > 0.5f));
-    set ("vu.ref", juce::String (juce::roundToInt (vuRefDb())));
-    const auto depth = rawValue ("assistDepth");
-    set ("assist.intensity", juce::String (std::isfinite (depth) ? (int) depth : 0));
-    set ("help.tooltips", word (processorRef.showTooltips));
-
-    evaluate (script + "}");
+void WebUiEditor::pushChanges()
+{
+    // Off screen the changes wait: the page is brought up to date when it is shown.
+    if (! pageAnnounced || ! pageOnScreen)
+        return;
+    if (const auto script = sv::PageParams::script (pageParams.changes()); script.isNotEmpty())
+        evaluate (script);
 }
 
 double WebUiEditor::vuRefDb() const
 {
+    const auto names = choicesOf ("vuRef");
     const auto raw = rawValue ("vuRef");
     const auto index = std::isfinite (raw) ? (int) raw : -1;
-    return juce::isPositiveAndBelow (index, vuRefNames.size()) ? (double) leadingInt (vuRefNames[index]) : 0.0;
+    return juce::isPositiveAndBelow (index, names.size()) ? (double) leadingInt (names[index]) : 0.0;
+}
+
+juce::StringArray WebUiEditor::choicesOf (const juce::String& id) const
+{
+    const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processorRef.apvts.getParameter (id));
+    return choice != nullptr ? choice->choices : juce::StringArray();
 }
 
 float WebUiEditor::rawValue (const juce::String& id) const
@@ -250,9 +254,53 @@ void WebUiEditor::setChoiceParam (const juce::String& id, int index)
             choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index));
 }
 
+void WebUiEditor::onGesture (const juce::String& bind, const juce::String& phase)
+{
+    if (phase == "end")
+    {
+        endGesture (bind);
+        pushChanges(); // host values that waited for the release
+        return;
+    }
+    if (phase != "begin" || openGestures.count (bind) != 0)
+        return;
+
+    auto params = pageParams.parametersOf (bind);
+    if (params.empty())
+        return;
+    for (auto* param : params)
+        param->beginChangeGesture();
+    openGestures[bind] = std::move (params);
+    pageParams.hold (bind);
+}
+
+void WebUiEditor::endGesture (const juce::String& bind)
+{
+    const auto found = openGestures.find (bind);
+    if (found == openGestures.end())
+        return;
+    for (auto* param : found->second)
+        param->endChangeGesture();
+    openGestures.erase (found);
+    pageParams.release (bind);
+}
+
+void WebUiEditor::endAllGestures()
+{
+    while (! openGestures.empty())
+        endGesture (openGestures.begin()->first);
+    pageParams.releaseAll();
+}
+
 void WebUiEditor::onParamFromJs (const juce::var& payload)
 {
     const auto bind = payload[juce::Identifier ("bind")].toString();
+    if (const auto& gesture = payload[juce::Identifier ("gesture")]; gesture.isString())
+    {
+        onGesture (bind, gesture.toString());
+        return;
+    }
+
     const auto& value = payload[juce::Identifier ("value")];
     const auto number = (float) numberIn (value);
 
@@ -276,11 +324,12 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     }
     else if (bind == "comp.ratio")
     {
-        setChoiceParam ("ratio", ratioNames.indexOf (value.toString()));
+        setChoiceParam ("ratio", choicesOf ("ratio").indexOf (value.toString()));
     }
     else if (bind == "os.global")
     {
         setBoolParam ("osGlobal", isOn (value));
+        pageParams.reported (bind); // before the adoption's own changes go out
         if (isOn (value))
             adoptGlobalOs (true);
     }
@@ -297,6 +346,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     else if (bind == "vu.ref")
     {
         const double wanted = std::trunc (numberIn (value)); // the page's whole dB; NaN matches none
+        const auto vuRefNames = choicesOf ("vuRef");
         for (int i = 0; i < vuRefNames.size(); ++i)
         {
             if (leadingInt (vuRefNames[i]) == wanted)
@@ -306,7 +356,11 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
             }
         }
     }
-    // "__warmup__", "skin" and anything else: nothing.
+    // "skin" and anything else: nothing.
+
+    // What the page reported is what it shows; anything else that moved with it goes now.
+    pageParams.reported (bind);
+    pushChanges();
 }
 
 void WebUiEditor::applySize()
@@ -360,8 +414,8 @@ void WebUiEditor::pollAssist()
 
 void WebUiEditor::adoptGlobalOs (bool force)
 {
-    if (osChoices.adopt (force) && browser->isVisible())
-        syncUiFromParams();
+    if (osChoices.adopt (force))
+        pushChanges();
 }
 
 int WebUiEditor::osTokenToIndex (const juce::String& token)

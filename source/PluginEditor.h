@@ -2,23 +2,29 @@
 
 #include "FallbackPanel.h"
 #include "ManualOpener.h"
+#include "PageParams.h"
 #include "assist/AssistPass.h"
 #include "link/EditorScale.h"
 #include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
+#include "webview/WindowOnScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 class VcaProcessor;
 
-/** The plug-in window: a 1024 x 512 web view (scaled by the user's size choice) showing the control page, and the
-    bridge between that page and the processor. Page events become parameter changes
-    and commands (onParamFromJs); a 33 ms timer pushes meters and start-up scripts into
-    the page. Message thread only. */
+/** The plug-in window: a 1024 x 512 web view (scaled by the user's size choice) showing
+    the control page, and the bridge between that page and the processor. Page events become parameter changes,
+    change gestures and commands (onParamFromJs); the page's announcement (onPageAnnounced)
+    gets one full sync; a 33 ms timer pushes meters and every parameter change the page
+    does not show yet. While the window is off screen nothing is pushed and the page is
+    told it is hidden; shown again, it is brought up to date on the same tick.
+    Message thread only. */
 class WebUiEditor : public juce::AudioProcessorEditor,
                     public juce::Timer
 {
@@ -31,8 +37,13 @@ public:
 
     /** An editor on the WebKit helper view that opens the installed manual in the system's viewer. */
     explicit WebUiEditor (VcaProcessor&);
-    /** An editor on a view and a manual opener of the caller's making (tests record both). */
-    WebUiEditor (VcaProcessor&, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener);
+    /** Tells whether the editor can be seen on screen now. */
+    using ScreenProbe = std::function<bool (const juce::Component&)>;
+
+    /** An editor on a view, a manual opener and a screen probe of the caller's making
+        (tests record the first two and decide the third). */
+    WebUiEditor (VcaProcessor&, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener,
+                 ScreenProbe isOnScreen = &sv::WindowOnScreen::check);
     ~WebUiEditor() override;
 
     void resized() override;
@@ -42,12 +53,23 @@ public:
         "text/html"; nothing for a last segment with a dot. Any thread. */
     static std::optional<sv::WebResource> provide (const juce::String& path);
 
-    /** One "svparam" event from the page: {bind, value}. Unknown or malformed payloads
-        are ignored; never opens a change gesture. */
+    /** One "svparam" event from the page: {bind, value} sets the control's parameters,
+        {bind, gesture: "begin"|"end"} opens or closes their change gesture. Unknown or
+        malformed payloads are ignored. */
     void onParamFromJs (const juce::var& payload);
+
+    /** The page has (re)loaded and installed window.SV: ends gestures a former page left
+        open, hooks the page's reports in and sends every value (one script). */
+    void onPageAnnounced();
 
     /** Pushes every parameter the page shows (one script). */
     void syncUiFromParams();
+
+    /** Pushes the values the page does not show yet, one setParam per changed key. */
+    void pushChanges();
+
+    /** Change gestures the page has opened and not closed, by bind key. */
+    int openGestureCount() const { return (int) openGestures.size(); }
 
     /** The chosen 0 VU reference in dBFS (-18 ... -30), 0 if the choice is out of range. */
     double vuRefDb() const;
@@ -91,8 +113,11 @@ public:
     /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
     static juce::String meterScript (float inDb, float outDb, float grDb, double vuRef);
 
+    /** Hooks the page's reports and gestures to the "svparam" event. (The page's
+        embedded look comes from the helper's style sheet, applied before the first paint.) */
     static const char* const hookScript;
-    static const char* const embedStyleScript;
+    /** The page's event announcing that window.SV is installed. */
+    static constexpr const char* announceEvent = "svready";
 
 private:
     VcaProcessor& processorRef;
@@ -104,14 +129,24 @@ private:
     sv::ManualOpener manual;
     sv::EditorScale sizePrefs = sv::EditorScale::forThisUser();
     int sizeChoice = sizePrefs.load();
-    int pageTicks = 0;
     std::unique_ptr<sv::FallbackPanel> fallback;
+    sv::PageParams pageParams;
+    ScreenProbe onScreen;
+    bool pageAnnounced = false, pageOnScreen = true;
+    std::map<juce::String, std::vector<juce::RangedAudioParameter*>> openGestures;
 
     sv::WebView::Options makeOptions();
     void showFallback (const juce::String& what, const juce::String& remedy);
+    void pageLost();
     void requestPage();
     void evaluate (const juce::String& script, sv::WebView::Delivery delivery = sv::WebView::Delivery::always);
 
+    bool followScreen();
+    void pushMeters();
+    void onGesture (const juce::String& bind, const juce::String& phase);
+    void endGesture (const juce::String& bind);
+    void endAllGestures();
+    juce::StringArray choicesOf (const juce::String& id) const;
     void pickOversampling (bool live, const juce::String& token);
     void applySize();
     void setFloatParam (const juce::String& id, float value);

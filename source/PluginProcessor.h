@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/SignalPath.h"
+#include "webview/SharedHelper.h"
 
 #include <atomic>
 #include <vector>
@@ -46,6 +47,10 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     bool showTooltips = false;
+
+    /** The editors' web view helper: held while this instance lives, so a closed
+        editor's page stays loaded for the next editor of the host process. */
+    const std::shared_ptr<sv::SharedHelper> webViewHelper = sv::SharedHelper::instance();
 
     // Assist recording: filled on the audio thread, read by the editor's timer.
     std::vector<float> captureMono, captureMeanSquare;

@@ -16,8 +16,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 // Frames the fake helpers write to their socket: a 4-byte little-endian length, the type
-// 'W' (window up) and the window id "0", which the view does not embed.
-constexpr const char* windowUpFrame = R"(printf '\002\000\000\000W0' >&3)";
+// 'W' (window up), the 4-byte number of the rig's only view (1) and the window id "0",
+// which the view does not embed.
+constexpr const char* windowUpFrame = R"(printf '\006\000\000\000W\001\000\000\0000' >&3)";
 // Long enough for any helper run; the tests wait on events, never on time.
 constexpr double safetyTimeoutMs = 20000.0;
 
@@ -89,15 +90,21 @@ juce::StringArray children()
     return found;
 }
 
+/** An editor on a helper program of the test's own, shared as a host process's
+    processors share theirs: the helper lives as long as the rig. */
 struct FallbackRig
 {
     VcaProcessor processor;
+    std::shared_ptr<sv::SharedHelper> helper;
     std::unique_ptr<WebUiEditor> editor;
 
-    explicit FallbackRig (const juce::File& helper)
-        : editor (new WebUiEditor (
+    explicit FallbackRig (const juce::File& program) : FallbackRig (std::make_shared<sv::SharedHelper> (program)) {}
+
+    explicit FallbackRig (std::shared_ptr<sv::SharedHelper> shared)
+        : helper (std::move (shared)),
+          editor (new WebUiEditor (
               processor,
-              [helper] (sv::WebView::Options options) {
+              [this] (sv::WebView::Options options) {
                   return std::make_unique<sv::HelperWebView> (std::move (options), helper,
                                                               sv::HelperWebView::Start::whenPageWanted);
               },
@@ -108,6 +115,16 @@ struct FallbackRig
 
     /** Ticks until the page is asked for, which starts the helper. */
     void open() { keepRunning (*editor, 16); }
+
+    /** Opens two editors on the same tick, so that both views are in the first helper. */
+    static void openTogether (FallbackRig& first, FallbackRig& second)
+    {
+        for (int tick = 0; tick < 16; ++tick)
+        {
+            first.editor->timerCallback();
+            second.editor->timerCallback();
+        }
+    }
 };
 
 /** Counts the change gestures the processor reports to its host, per parameter index. */
@@ -231,18 +248,54 @@ TEST (EditorFallback, AHelperThatCannotRunLeavesAMessageAndNativeControls)
     }
 }
 
-TEST (EditorFallback, AHelperThatKeepsDyingIsStartedThreeTimesThenGivenUp)
+TEST (EditorFallback, AHelperThatKeepsDyingIsStartedThreeTimesThenGivenUpForEveryEditor)
 {
     const FakeHelpers helpers;
-    FallbackRig rig (helpers.make ("dies", std::string (windowUpFrame) + "\nexit 3"));
-    rig.open();
+    const auto shared = std::make_shared<sv::SharedHelper> (helpers.make ("dies", std::string (windowUpFrame) + "\nexit 3"));
+    testing::internal::CaptureStderr();
+    FallbackRig first (shared), second (shared);
+    FallbackRig::openTogether (first, second);
 
-    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->getFallback() != nullptr; }));
-    keepRunning (*rig.editor, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return first.editor->getFallback() != nullptr && second.editor->getFallback() != nullptr; }));
+    keepRunning (*first.editor, 100);
+    const auto errorOutput = juce::String (testing::internal::GetCapturedStderr());
 
     EXPECT_EQ (helpers.pids().size(), 3);
-    EXPECT_EQ (rig.editor->getFallback()->getWhat(),
-               "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
+    for (const auto* rig : { &first, &second })
+        EXPECT_EQ (rig->editor->getFallback()->getWhat(),
+                   "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
+    EXPECT_EQ (errorOutput.indexOf ("Kelvane: "), errorOutput.lastIndexOf ("Kelvane: ")) << "one line for both editors";
+}
+
+TEST (EditorFallback, OneHelperServesEveryEditorAndOneStartedAgainOpensEachViewAnew)
+{
+    const FakeHelpers helpers;
+    // Up, then keeps what the editors send in a file of its own run until they close it.
+    const auto shared = std::make_shared<sv::SharedHelper> (
+        helpers.make ("records", std::string (windowUpFrame) + "\nexec cat <&3 > \"$0.$$\""));
+    // Whether a run's helper was told to open view (frame 'O') and load its page ('L').
+    const auto toldToShow = [&] (int run, std::uint8_t view)
+    {
+        juce::MemoryBlock frames;
+        helpers.folder.getChildFile ("records." + helpers.pids()[run]).loadFileAsData (frames);
+        const std::string bytes (static_cast<const char*> (frames.getData()), frames.getSize());
+        const auto about = [view] (char type) { return std::string { type, (char) view, '\0', '\0', '\0' }; };
+        return bytes.find (about ('O')) != std::string::npos && bytes.find (about ('L')) != std::string::npos;
+    };
+    {
+        FallbackRig first (shared), second (shared);
+        FallbackRig::openTogether (first, second);
+        ASSERT_TRUE (pumpUntil ([&] { return helpers.pids().size() == 1 && toldToShow (0, 1) && toldToShow (0, 2); }));
+
+        kill (helpers.pids()[0].getIntValue(), SIGKILL);
+        ASSERT_TRUE (pumpUntil ([&] { return helpers.pids().size() == 2 && toldToShow (1, 1) && toldToShow (1, 2); }));
+        keepRunning (*first.editor, 30);
+
+        EXPECT_EQ (first.editor->getFallback(), nullptr);
+        EXPECT_EQ (second.editor->getFallback(), nullptr);
+        EXPECT_EQ (helpers.pids().size(), 2);
+    }
+    EXPECT_EQ (shared.use_count(), 1) << "closed editors let go of the helper";
 }
 
 TEST (EditorFallback, AHelperKilledWhileOpenIsStartedAgain)

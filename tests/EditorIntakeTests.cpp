@@ -22,15 +22,37 @@ struct HostEar : public juce::AudioProcessorListener
 {
     std::vector<std::pair<juce::String, float>> changes;
     int gestures = 0;
+    std::vector<juce::String> events; // "begin id", "set id", "end id" in order
 
+    static juce::String idOf (juce::AudioProcessor* p, int index)
+    {
+        return dynamic_cast<juce::RangedAudioParameter*> (p->getParameters()[index])->getParameterID();
+    }
     void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float value) override
     {
-        changes.emplace_back (dynamic_cast<juce::RangedAudioParameter*> (p->getParameters()[index])->getParameterID(), value);
+        changes.emplace_back (idOf (p, index), value);
+        events.push_back ("set " + idOf (p, index));
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
+    {
+        ++gestures;
+        events.push_back ("begin " + idOf (p, index));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
+    {
+        ++gestures;
+        events.push_back ("end " + idOf (p, index));
+    }
 };
+
+juce::StringArray eventsOf (const HostEar& ear)
+{
+    juce::StringArray list;
+    for (const auto& e : ear.events)
+        list.add (e);
+    return list;
+}
 } // namespace
 
 using EditorIntake = EditorFixture;
@@ -124,6 +146,7 @@ TEST_F (EditorIntake, SwitchingGlobalOnAdoptsTheSharedChoiceAndRefreshesThePage)
     auto& shared = sv::OsGlobalChoice::instance();
     shared.live = 3;
     shared.render = 6;
+    announce();
     view->scripts.clear();
 
     send ("os.global", true);
@@ -131,7 +154,9 @@ TEST_F (EditorIntake, SwitchingGlobalOnAdoptsTheSharedChoiceAndRefreshesThePage)
     EXPECT_EQ (raw ("osLive"), 3.0f);
     EXPECT_EQ (raw ("osRender"), 6.0f);
     ASSERT_EQ (view->scripts.size(), 1u);
-    EXPECT_TRUE (view->scripts.front().script.contains ("SV.setParam('os.global',true);"));
+    EXPECT_TRUE (view->scripts.front().script.contains ("SV.setParam('os.live','8"));
+    EXPECT_TRUE (view->scripts.front().script.contains ("SV.setParam('os.render','64"));
+    EXPECT_FALSE (view->scripts.front().script.contains ("os.global")) << "the page's own report is not echoed";
 
     // With global on, a pick is shared with every linked instance.
     const auto generation = sv::OsGlobalLink::instance().generation.load();
@@ -255,4 +280,88 @@ TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
     EXPECT_EQ (sv::EditorScale::forThisUser().load(), 75);
     send ("ui.size", 100); // later editors open at the design size
     EXPECT_EQ (WebUiEditor::sizeScript (150), "if(window.SV&&SV.setParam)SV.setParam('ui.size',150);");
+}
+
+TEST_F (EditorIntake, AGestureFramesTheControlsChangesOnItsParameters)
+{
+    const struct
+    {
+        const char* bind;
+        juce::var value;
+        const char* expected;
+    } cases[] = {
+        { "input.gain", 6, "begin inputGain|set inputGain|end inputGain" },
+        { "comp.release", 300, "begin releaseAuto|begin release|set releaseAuto|set release|end releaseAuto|end release" },
+        { "comp.ratio", "8", "begin ratio|set ratio|end ratio" },
+        { "os.live", "8x", "begin osLive|set osLive|end osLive" },
+        { "os.global", true, "begin osGlobal|set osGlobal|end osGlobal" },
+        { "vu.ref", -24, "begin vuRef|set vuRef|end vuRef" },
+        { "assist.intensity", "MILD", "begin assistDepth|set assistDepth|end assistDepth" },
+        { "help.tooltips", true, "" },
+        { "comp.knee", 3, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bind);
+        EditorRig rig;
+        rig.setRaw ("releaseAuto", 1.0f);
+        HostEar ear;
+        rig.processor.addListener (&ear);
+        rig.gesture (c.bind, "begin");
+        rig.send (c.bind, c.value);
+        rig.gesture (c.bind, "end");
+        rig.processor.removeListener (&ear);
+        EXPECT_EQ (eventsOf (ear).joinIntoString ("|"), c.expected);
+    }
+}
+
+TEST_F (EditorIntake, EveryBeginGetsOneEnd)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (EditorRig&)> steps;
+        const char* expected;
+    } cases[] = {
+        { "a second begin is ignored",
+          [] (EditorRig& r) { r.gesture ("input.gain", "begin"); r.gesture ("input.gain", "begin"); r.gesture ("input.gain", "end"); },
+          "begin inputGain|end inputGain" },
+        { "an end without a begin is ignored", [] (EditorRig& r) { r.gesture ("input.gain", "end"); }, "" },
+        { "an unknown phase is ignored", [] (EditorRig& r) { r.gesture ("input.gain", "middle"); }, "" },
+        { "closing the editor ends an open gesture",
+          [] (EditorRig& r) { r.gesture ("output.gain", "begin"); r.editor.reset(); }, "begin outputGain|end outputGain" },
+        { "a reloaded page ends an open gesture",
+          [] (EditorRig& r) { r.gesture ("comp.threshold", "begin"); r.announce(); r.gesture ("comp.threshold", "end"); },
+          "begin threshold|end threshold" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        HostEar ear;
+        rig.processor.addListener (&ear);
+        c.steps (rig);
+        rig.processor.removeListener (&ear);
+        EXPECT_EQ (eventsOf (ear).joinIntoString ("|"), c.expected);
+        if (rig.editor != nullptr)
+            EXPECT_EQ (rig.editor->openGestureCount(), 0);
+    }
+}
+
+TEST_F (EditorIntake, MalformedGesturesChangeNothing)
+{
+    HostEar ear;
+    processor.addListener (&ear);
+    const char* const messages[] = {
+        R"({"eventId":"svparam","payload":{"bind":"input.gain","gesture":1}})",
+        R"({"eventId":"svparam","payload":{"bind":"input.gain","gesture":null}})",
+        R"({"eventId":"svparam","payload":{"bind":["input.gain"],"gesture":"begin"}})",
+        R"({"eventId":"svparam","payload":{"gesture":"begin"}})",
+        R"({"eventId":"svparam","payload":{"bind":"input.gain","gesture":"BEGIN"}})",
+    };
+    for (const auto* message : messages)
+        view->emitJson (message);
+    processor.removeListener (&ear);
+    EXPECT_EQ (ear.gestures, 0);
+    EXPECT_EQ (editor->openGestureCount(), 0);
 }

@@ -3,18 +3,15 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <thread>
 
 using Delivery = sv::WebView::Delivery;
 
 namespace
 {
 bool isMeterPush (const juce::String& s) { return s.startsWith ("if(window.SV){SV.setVU("); }
-bool isSync (const juce::String& s) { return s.startsWith ("if(window.SV){SV.setParam("); }
 
-int count (const std::vector<RecordingWebView::Evaluated>& scripts, const juce::String& exact)
-{
-    return (int) std::count_if (scripts.begin(), scripts.end(), [&] (const auto& e) { return e.script == exact; });
-}
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 } // namespace
 
 using EditorRefresh = EditorFixture;
@@ -33,26 +30,67 @@ TEST_F (EditorRefresh, WithoutAWindowThePageIsRequestedOnceOnTheSixteenthTick)
     EXPECT_EQ (view->pageLoads, 1);
 }
 
-TEST_F (EditorRefresh, StartUpScriptsRunInTheirWindowsAfterTheRequest)
+TEST_F (EditorRefresh, BeforeTheAnnouncementOnlyMetersGoOut)
 {
     tickUntilPageRequested();
-
     for (int pageTick = 0; pageTick < 120; ++pageTick)
     {
         SCOPED_TRACE ("page tick " + std::to_string (pageTick));
+        if (pageTick == 50)
+            setRaw ("threshold", -30.0f);
         const auto scripts = tick();
-
-        ASSERT_FALSE (scripts.empty());
+        ASSERT_EQ (scripts.size(), 1u);
         EXPECT_TRUE (isMeterPush (scripts.front().script));
         EXPECT_EQ (scripts.front().delivery, Delivery::latestOnly);
-        EXPECT_EQ (count (scripts, WebUiEditor::hookScript), pageTick <= 59 ? 1 : 0);
-        EXPECT_EQ (count (scripts, WebUiEditor::embedStyleScript), pageTick <= 44 ? 1 : 0);
-        const auto syncs = std::count_if (scripts.begin(), scripts.end(), [] (const auto& e) { return isSync (e.script); });
-        EXPECT_EQ (syncs, pageTick >= 4 && pageTick <= 30 ? 1 : 0);
-
-        for (size_t i = 1; i < scripts.size(); ++i)
-            EXPECT_EQ (scripts[i].delivery, Delivery::always) << "only meter pushes may be replaced";
     }
+}
+
+TEST_F (EditorRefresh, EachAnnouncementGetsOneScriptWithTheHookTheLayoutAndEveryValue)
+{
+    tickUntilPageRequested();
+    for (int announcement = 0; announcement < 2; ++announcement)
+    {
+        SCOPED_TRACE (announcement == 0 ? "first load" : "reload");
+        view->scripts.clear();
+        announce();
+        ASSERT_EQ (view->scripts.size(), 1u);
+        const auto& script = view->scripts.front().script;
+        EXPECT_EQ (view->scripts.front().delivery, Delivery::always);
+        EXPECT_TRUE (script.startsWith (WebUiEditor::hookScript));
+        EXPECT_TRUE (script.contains ("SV.setLayout({\"inputGain\":"));
+        EXPECT_TRUE (script.endsWith (syncScript()));
+
+        for (int i = 0; i < 60; ++i)
+            for (const auto& e : tick())
+                EXPECT_TRUE (isMeterPush (e.script)) << e.script;
+    }
+}
+
+TEST_F (EditorRefresh, TheLayoutCarriesRangesDefaultsAndChoicesFromTheParameters)
+{
+    tickUntilPageRequested();
+    view->scripts.clear();
+    announce();
+    const auto& script = view->scripts.front().script;
+    const auto json = script.fromFirstOccurrenceOf ("SV.setLayout(", false, false).upToFirstOccurrenceOf (");", false, false);
+    const auto layout = juce::JSON::parse (json);
+
+    for (auto* param : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        const auto& entry = layout[juce::Identifier (ranged->getParameterID())];
+        SCOPED_TRACE (ranged->getParameterID());
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_FLOAT_EQ ((float) entry["min"], range.start);
+        EXPECT_FLOAT_EQ ((float) entry["max"], range.end);
+        EXPECT_FLOAT_EQ ((float) entry["step"], range.interval);
+        EXPECT_NEAR ((float) entry["def"], range.convertFrom0to1 (ranged->getDefaultValue()), 1e-4f);
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+            EXPECT_EQ (entry["choices"].size(), choice->choices.size());
+    }
+    EXPECT_EQ (layout["attack"]["scale"].toString(), "log");
+    EXPECT_EQ (layout["threshold"]["scale"].toString(), "linear");
+    EXPECT_EQ (layout["ratio"]["choices"][0].toString(), "1.5");
 }
 
 TEST_F (EditorRefresh, MeterPushTexts)
@@ -85,12 +123,13 @@ TEST_F (EditorRefresh, MeterPushTexts)
 
 TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
 {
-    EXPECT_EQ (syncScript(), "if(window.SV){SV.setParam('input.gain',0.00);SV.setParam('output.gain',0.00);"
+    EXPECT_EQ (syncScript(), utf8 ("if(window.SV){SV.setParam('input.gain',0.00);SV.setParam('output.gain',0.00);"
                              "SV.setParam('comp.threshold',-18.0);SV.setParam('comp.attack',5.00);"
                              "SV.setParam('comp.release',200.0);SV.setParam('sc.hpfilter',20.0);"
                              "SV.setParam('mix.wetdry',1.000);SV.setParam('comp.ratio','4');"
+                             "SV.setParam('os.live','4\u00d7');SV.setParam('os.render','16\u00d7');"
                              "SV.setParam('os.global',false);SV.setParam('vu.ref',-18);"
-                             "SV.setParam('assist.intensity',1);SV.setParam('help.tooltips',false);}");
+                             "SV.setParam('assist.intensity',1);SV.setParam('help.tooltips',false);}"));
 
     setRaw ("inputGain", -3.4f);
     setRaw ("releaseAuto", 1.0f);
@@ -99,14 +138,17 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
     setRaw ("osGlobal", 1.0f);
     setRaw ("vuRef", 4.0f);
     setRaw ("assistDepth", 2.0f);
+    setRaw ("osLive", 0.0f);
+    setRaw ("osRender", 7.0f);
     processor.showTooltips = true;
 
-    EXPECT_EQ (syncScript(), "if(window.SV){SV.setParam('input.gain',-3.40);SV.setParam('output.gain',0.00);"
+    EXPECT_EQ (syncScript(), utf8 ("if(window.SV){SV.setParam('input.gain',-3.40);SV.setParam('output.gain',0.00);"
                              "SV.setParam('comp.threshold',-18.0);SV.setParam('comp.attack',5.00);"
                              "SV.setParam('comp.release','AUTO');SV.setParam('sc.hpfilter',20.0);"
                              "SV.setParam('mix.wetdry',0.500);SV.setParam('comp.ratio','1.5');"
+                             "SV.setParam('os.live','Off');SV.setParam('os.render','128\u00d7');"
                              "SV.setParam('os.global',true);SV.setParam('vu.ref',-30);"
-                             "SV.setParam('assist.intensity',2);SV.setParam('help.tooltips',true);}");
+                             "SV.setParam('assist.intensity',2);SV.setParam('help.tooltips',true);}"));
 }
 
 TEST_F (EditorRefresh, VuReferenceFollowsTheChoice)
@@ -119,16 +161,92 @@ TEST_F (EditorRefresh, VuReferenceFollowsTheChoice)
     }
 }
 
-TEST_F (EditorRefresh, AParameterChangedAfterTheStartUpWindowIsNotPushed)
+TEST_F (EditorRefresh, AChangeFromAnywhereButThePageReachesItAsOneSetParamForThatKey)
+{
+    juce::MemoryBlock stored;
+    {
+        VcaProcessor other;
+        other.apvts.getParameter ("attack")->setValueNotifyingHost (other.apvts.getParameter ("attack")->convertTo0to1 (40.0f));
+        other.getStateInformation (stored);
+    }
+
+    const struct
+    {
+        const char* name;
+        std::function<void (EditorRig&)> change;
+        const char* expected;
+    } cases[] = {
+        { "automation", [] (EditorRig& r) { r.setRaw ("threshold", -30.0f); }, "SV.setParam('comp.threshold',-30.0);" },
+        { "state load", [&] (EditorRig& r) { r.processor.setStateInformation (stored.getData(), (int) stored.getSize()); },
+          "SV.setParam('comp.attack',40.00);" },
+        { "oversampling menu", [] (EditorRig& r) { r.setRaw ("osRender", 6.0f); }, "SV.setParam('os.render','64\u00d7');" },
+        { "global switch", [] (EditorRig& r) { r.setRaw ("osGlobal", 1.0f); }, "SV.setParam('os.global',true);" },
+        { "tooltip switch", [] (EditorRig& r) { r.processor.showTooltips = true; }, "SV.setParam('help.tooltips',true);" },
+        { "release to AUTO", [] (EditorRig& r) { r.setRaw ("releaseAuto", 1.0f); }, "SV.setParam('comp.release','AUTO');" },
+        { "another thread", [] (EditorRig& r) { std::thread ([&r] { r.setRaw ("mixWetDry", 0.25f); }).join(); },
+          "SV.setParam('mix.wetdry',0.250);" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        rig.tickUntilPageRequested();
+        rig.announce();
+        for (int i = 0; i < 5; ++i)
+            rig.tick();
+
+        c.change (rig);
+        const auto scripts = rig.tick();
+        ASSERT_EQ (scripts.size(), 2u);
+        EXPECT_EQ (scripts[1].script, "if(window.SV){" + utf8 (c.expected) + "}");
+        EXPECT_EQ (rig.tick().size(), 1u) << "sent once";
+    }
+}
+
+TEST_F (EditorRefresh, AValueThePageReportedIsNeverSentBack)
 {
     tickUntilPageRequested();
-    for (int i = 0; i < 31; ++i)
-        tick();
+    announce();
+    const struct
+    {
+        const char* bind;
+        juce::var value;
+    } reports[] = {
+        { "input.gain", 6.53 }, { "comp.release", "AUTO" }, { "comp.release", 310 }, { "comp.ratio", "8" },
+        { "os.live", "8\u00d7" }, { "vu.ref", -24 }, { "assist.intensity", "MILD" }, { "help.tooltips", true },
+        { "os.global", true },
+    };
+    for (const auto& r : reports)
+    {
+        SCOPED_TRACE (r.bind);
+        view->scripts.clear();
+        send (r.bind, r.value);
+        for (int i = 0; i < 3; ++i)
+            for (const auto& e : tick())
+                EXPECT_TRUE (isMeterPush (e.script)) << e.script;
+        for (const auto& e : view->scripts)
+            EXPECT_FALSE (e.script.contains (juce::String ("'") + r.bind + "'")) << e.script;
+    }
+}
 
-    setRaw ("threshold", -30.0f);
-    for (int i = 0; i < 200; ++i)
-        for (const auto& e : tick())
-            EXPECT_FALSE (isSync (e.script));
+TEST_F (EditorRefresh, HostValuesForAHeldControlWaitUntilItsRelease)
+{
+    tickUntilPageRequested();
+    announce();
+    gesture ("input.gain", "begin");
+    setRaw ("inputGain", 5.0f);
+    setRaw ("outputGain", -2.0f);
+    auto scripts = tick();
+    ASSERT_EQ (scripts.size(), 2u);
+    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('output.gain',-2.00);}");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (tick().size(), 1u);
+
+    view->scripts.clear();
+    gesture ("input.gain", "end");
+    ASSERT_EQ (view->scripts.size(), 1u);
+    EXPECT_EQ (view->scripts[0].script, "if(window.SV){SV.setParam('input.gain',5.00);}");
 }
 
 TEST (EditorPage, ProvidedForTheRootAndDotlessLastSegments)
@@ -180,4 +298,28 @@ TEST_F (EditorRefresh, IsAFixedSizeWindowCoveredByTheView)
     EXPECT_EQ (view->getBounds(), editor->getLocalBounds());
     EXPECT_FALSE (editor->getWantsKeyboardFocus());
     EXPECT_FALSE (view->getWantsKeyboardFocus());
+}
+
+TEST_F (EditorRefresh, OffScreenNothingIsPushedAndShownAgainThePageCatchesUpOnTheSameTick)
+{
+    tickUntilPageRequested();
+    announce();
+    tick();
+
+    onScreen = false;
+    EXPECT_TRUE (tick().empty());
+    EXPECT_EQ (view->shownCalls, std::vector<bool> { false });
+    setRaw ("threshold", -30.0f);
+    processor.showTooltips = true;
+    processor.meterInDb = -6.0f;
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE (tick().empty());
+
+    onScreen = true;
+    const auto scripts = tick();
+    EXPECT_EQ (view->shownCalls, (std::vector<bool> { false, true }));
+    ASSERT_EQ (scripts.size(), 2u);
+    EXPECT_TRUE (isMeterPush (scripts[0].script));
+    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('comp.threshold',-30.0);SV.setParam('help.tooltips',true);}");
+    EXPECT_EQ (tick().size(), 1u);
 }

@@ -21,6 +21,7 @@ struct EditorRig
 
     VcaProcessor processor;
     RecordingWebView* view = nullptr;
+    bool onScreen = true; // what the editor's screen probe answers
     std::unique_ptr<WebUiEditor> editor { new WebUiEditor (
         processor,
         [this] (sv::WebView::Options options)
@@ -29,7 +30,8 @@ struct EditorRig
             view = made.get();
             return made;
         },
-        sv::ManualOpener ({ manualFolder }, [this] (const juce::File& manual) { manualsOpened.push_back (manual); }, manualNotes)) };
+        sv::ManualOpener ({ manualFolder }, [this] (const juce::File& manual) { manualsOpened.push_back (manual); }, manualNotes),
+        [this] (const juce::Component&) { return onScreen; }) };
 
     ~EditorRig()
     {
@@ -44,6 +46,18 @@ struct EditorRig
         payload->setProperty ("bind", bind);
         if (! value.isVoid())
             payload->setProperty ("value", value);
+        view->emit ("svparam", juce::var (payload.release()));
+    }
+
+    /** The page's announcement that window.SV is installed. */
+    void announce() { view->emit (WebUiEditor::announceEvent, juce::var (new juce::DynamicObject())); }
+
+    /** Sends one gesture event: {bind, gesture: phase}. */
+    void gesture (const juce::String& bind, const juce::String& phase)
+    {
+        auto payload = std::make_unique<juce::DynamicObject>();
+        payload->setProperty ("bind", bind);
+        payload->setProperty ("gesture", phase);
         view->emit ("svparam", juce::var (payload.release()));
     }
 

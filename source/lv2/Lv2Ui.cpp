@@ -10,6 +10,7 @@ Lv2Ui::Lv2Ui (Lv2Plugin& owner, LV2UI_Write_Function writeFunction, LV2UI_Contro
       controller (hostController),
       touch (touchFeature),
       editor (plugin.getProcessor().createEditorIfNeeded()),
+      parentFit (parentWindow),
       numControls (plugin.getLayout().numControls),
       unreported (std::make_unique<std::atomic<bool>[]> ((size_t) numControls))
 {
@@ -36,6 +37,7 @@ LV2UI_Widget Lv2Ui::widget() const
 void Lv2Ui::idle()
 {
     loop.dispatchPending();
+    parentFit.idle (*editor);
     reportChanges();
 }
 

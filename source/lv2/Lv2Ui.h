@@ -2,6 +2,7 @@
 
 #include "Lv2MessageThread.h"
 #include "Lv2Plugin.h"
+#include "ParentFit.h"
 
 #include <lv2/ui/ui.h>
 
@@ -37,6 +38,7 @@ private:
     LV2UI_Controller controller;
     const LV2UI_Touch* touch;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    ParentFit parentFit;
     const int numControls;
     std::unique_ptr<std::atomic<bool>[]> unreported;
 

@@ -13,15 +13,20 @@
 
 namespace sv::frames
 {
+// One helper serves every editor of a host process; each editor's view has a number, and
+// the frames about one view start with it (see withId).
 enum class Type : std::uint8_t
 {
     // plug-in -> helper
-    loadPage = 'L',         ///< payload: the address to show
-    evaluate = 'J',         ///< payload: a script, evaluated without waiting for a result
+    openView = 'O',         ///< payload: view id
+    closeView = 'C',        ///< payload: view id
+    loadPage = 'L',         ///< payload: view id, the address to show
+    evaluate = 'J',         ///< payload: view id, a script, evaluated without waiting for a result
+    showView = 'S',         ///< payload: view id, '1' to show the page, '0' to hide it
     resourceAnswer = 'A',   ///< payload: request id, MIME length, MIME type, body (no MIME: not found)
     // helper -> plug-in
-    ready = 'W',            ///< payload: the X window id of the helper's plug, in decimal
-    event = 'E',            ///< payload: JSON {"eventId": name, "payload": value} from the page
+    ready = 'W',            ///< payload: view id, the X window id of the view's plug in decimal
+    event = 'E',            ///< payload: view id, JSON {"eventId": name, "payload": value} from the page
     resourceRequest = 'Q',  ///< payload: request id, then the requested path
 };
 
@@ -53,7 +58,7 @@ inline std::string encode (Type type, std::string_view payload)
     return out;
 }
 
-/** Payload of a resource request or answer: the id followed by the rest. */
+/** Payload of a view's frame, a resource request or an answer: the id followed by the rest. */
 inline std::string withId (std::uint32_t id, std::string_view rest)
 {
     std::string out;

@@ -15,11 +15,11 @@ FrameWriter::~FrameWriter()
     thread.join();
 }
 
-void FrameWriter::post (std::string frame) { enqueue (std::move (frame), false); }
+void FrameWriter::post (std::string frame) { enqueue (std::move (frame), false, 0); }
 
-void FrameWriter::postLatest (std::string frame) { enqueue (std::move (frame), true); }
+void FrameWriter::postLatest (std::string frame, std::uint32_t key) { enqueue (std::move (frame), true, key); }
 
-void FrameWriter::enqueue (std::string frame, bool replaceable)
+void FrameWriter::enqueue (std::string frame, bool replaceable, std::uint32_t key)
 {
     {
         std::lock_guard<std::mutex> guard (lock);
@@ -28,9 +28,9 @@ void FrameWriter::enqueue (std::string frame, bool replaceable)
 
         if (replaceable)
         {
-            // Only a waiting replaceable frame with nothing queued behind it may be
-            // replaced; otherwise the newer one would jump ahead of other frames.
-            if (! waiting.empty() && waiting.back().replaceable)
+            // Only a waiting replaceable frame of the same key with nothing queued behind
+            // it may be replaced; otherwise the newer one would jump ahead of other frames.
+            if (! waiting.empty() && waiting.back().replaceable && waiting.back().key == key)
             {
                 waitingBytes -= waiting.back().bytes.size();
                 waiting.pop_back();
@@ -41,7 +41,7 @@ void FrameWriter::enqueue (std::string frame, bool replaceable)
             return;
 
         waitingBytes += frame.size();
-        waiting.push_back ({ std::move (frame), replaceable });
+        waiting.push_back ({ std::move (frame), replaceable, key });
     }
     wake.notify_one();
 }

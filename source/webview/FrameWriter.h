@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -22,8 +23,8 @@ public:
 
     /** Queues a frame to be written in order. Dropped once too much is waiting. */
     void post (std::string frame);
-    /** Queues a frame that a newer postLatest frame may replace while it waits. */
-    void postLatest (std::string frame);
+    /** Queues a frame that a newer postLatest frame with the same key may replace while it waits. */
+    void postLatest (std::string frame, std::uint32_t key = 0);
 
     /** Bytes that may wait before new frames are dropped (a helper that stopped reading). */
     static constexpr std::size_t maxWaitingBytes = 32u * 1024u * 1024u;
@@ -33,6 +34,7 @@ private:
     {
         std::string bytes;
         bool replaceable = false;
+        std::uint32_t key = 0;
     };
 
     const int fd;
@@ -43,7 +45,7 @@ private:
     bool stopping = false, failed = false;
     std::thread thread;
 
-    void enqueue (std::string frame, bool replaceable);
+    void enqueue (std::string frame, bool replaceable, std::uint32_t key);
     void run();
 };
 } // namespace sv

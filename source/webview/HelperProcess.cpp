@@ -169,9 +169,9 @@ void HelperProcess::send (frames::Type type, std::string_view payload)
     writer.post (frames::encode (type, payload));
 }
 
-void HelperProcess::sendLatest (frames::Type type, std::string_view payload)
+void HelperProcess::sendLatest (frames::Type type, std::string_view payload, std::uint32_t key)
 {
-    writer.postLatest (frames::encode (type, payload));
+    writer.postLatest (frames::encode (type, payload), key);
 }
 
 void HelperProcess::readFrames()

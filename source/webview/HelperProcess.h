@@ -51,8 +51,8 @@ public:
 
     /** Sends a frame in order; never blocks. */
     void send (frames::Type type, std::string_view payload);
-    /** Sends a frame that a newer sendLatest may replace while it still waits. */
-    void sendLatest (frames::Type type, std::string_view payload);
+    /** Sends a frame that a newer sendLatest with the same key may replace while it still waits. */
+    void sendLatest (frames::Type type, std::string_view payload, std::uint32_t key = 0);
 
     /** After the end handler ran: waits for the helper to exit (killing it if it lingers)
         and says how it ended. Call once. */

@@ -1,41 +1,54 @@
 #include "HelperWebView.h"
 
-#include <iostream>
-
 namespace sv
 {
-HelperWebView::HelperWebView (Options opts, juce::File program, Start start)
-    : WebView (std::move (opts)), startWhen (start), supervisor (std::move (program))
+HelperWebView::HelperWebView (Options opts, std::shared_ptr<SharedHelper> sharedHelper, Start start)
+    : WebView (std::move (opts)), juce::ComponentMovementWatcher (this), helper (std::move (sharedHelper)),
+      startWhen (start)
 {
     setOpaque (true);
 }
 
 HelperWebView::~HelperWebView()
 {
-    // Unembed first, so the helper's window never shows on its own while it exits.
+    // Unembed first, so the helper's window never shows on its own; the helper keeps
+    // the page for the next editor.
     embedded.reset();
-    helper.reset();
+    if (view != 0)
+        helper->closeView (view);
 }
 
 void HelperWebView::loadPage()
 {
     pageWanted = true;
-    if (helper != nullptr)
-        helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+    if (view != 0)
+        sendPage();
     else
         startWhenDue();
 }
 
 void HelperWebView::evaluate (const juce::String& script, Delivery delivery)
 {
-    if (helper == nullptr)
+    if (view == 0)
         return;
 
     const auto text = script.toStdString();
     if (delivery == Delivery::latestOnly)
-        helper->sendLatest (frames::Type::evaluate, text);
+        helper->sendLatest (frames::Type::evaluate, view, text);
     else
-        helper->send (frames::Type::evaluate, text);
+        helper->send (frames::Type::evaluate, view, text);
+}
+
+void HelperWebView::setPageShown (bool shown)
+{
+    pageShown = shown;
+    if (view != 0)
+        helper->send (frames::Type::showView, view, shown ? "1" : "0");
+}
+
+void HelperWebView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (surfaceArgb));
 }
 
 void HelperWebView::resized()
@@ -44,112 +57,59 @@ void HelperWebView::resized()
         embedded->setBounds (getLocalBounds());
 }
 
-void HelperWebView::parentHierarchyChanged() { startWhenDue(); }
+void HelperWebView::componentMovedOrResized (bool wasMoved, bool)
+{
+    if (wasMoved && embedded != nullptr)
+        embedded->updateEmbeddedBounds();
+}
 
-void HelperWebView::visibilityChanged() { startWhenDue(); }
+void HelperWebView::componentPeerChanged() { startWhenDue(); }
+
+void HelperWebView::componentVisibilityChanged() { startWhenDue(); }
 
 void HelperWebView::startWhenDue()
 {
-    if (helper != nullptr || givenUp)
+    if (view != 0 || abandoned)
         return;
     if (startWhen == Start::whenPageWanted ? ! pageWanted : ! isShowing() || getPeer() == nullptr)
         return;
 
-    startHelper();
+    view = helper->openView (*this, getResourceProvider());
+    if (view != 0 && pageWanted)
+        sendPage();
 }
 
-void HelperWebView::startHelper()
+void HelperWebView::sendPage()
 {
-    supervisor.starting();
-    int spawnError = 0;
-    helper = HelperProcess::start (
-        supervisor.getProgram(),
-        [this] (frames::Frame&& frame, HelperProcess& from) { handleFrameFromReader (std::move (frame), from); },
-        [safeThis = juce::Component::SafePointer<HelperWebView> (this)]
-        {
-            juce::MessageManager::callAsync ([safeThis]
-            {
-                if (safeThis != nullptr)
-                    safeThis->helperEnded();
-            });
-        },
-        &spawnError);
-
-    if (helper == nullptr)
-    {
-        giveUp (supervisor.cannotStart (spawnError));
-        return;
-    }
-    if (pageWanted)
-        helper->send (frames::Type::loadPage, getResourceProviderRoot().toStdString());
+    helper->send (frames::Type::loadPage, view, getResourceProviderRoot().toStdString());
+    if (! pageShown)
+        helper->send (frames::Type::showView, view, "0");
 }
 
-void HelperWebView::helperEnded()
+void HelperWebView::windowUp (const juce::String& windowId)
 {
-    if (helper == nullptr)
-        return;
+    embedPlug (windowId);
+}
 
-    const auto ending = helper->finish();
+void HelperWebView::pageEvent (const juce::String& json)
+{
+    dispatchEvent (json);
+}
+
+void HelperWebView::restarted()
+{
     embedded.reset(); // its window went with the helper
-    helper.reset();
-
-    const auto failure = supervisor.ended (ending.waitStatus, juce::String::fromUTF8 (ending.errorOutput.data(), (int) ending.errorOutput.size()),
-                                           juce::Time::getMillisecondCounterHiRes());
-    if (failure.has_value())
-    {
-        giveUp (*failure);
-        return;
-    }
-
-    startWhenDue();
+    if (pageWanted)
+        sendPage();
+    reportRestart();
 }
 
-void HelperWebView::giveUp (const HelperSupervisor::Failure& failure)
+void HelperWebView::givenUp (const HelperSupervisor::Failure& failure)
 {
-    givenUp = true;
-    std::cerr << failure.line() << std::endl;
+    embedded.reset();
+    view = 0;
+    abandoned = true;
     reportFailure (failure.what, failure.remedy);
-}
-
-// Reader thread. Resources are answered right here (the provider only reads constant
-// data); everything else goes to the message thread in arrival order.
-void HelperWebView::handleFrameFromReader (frames::Frame&& frame, HelperProcess& from)
-{
-    if (frame.type == frames::Type::resourceRequest)
-    {
-        if (frame.payload.size() < 4)
-            return;
-
-        const auto id = frames::readU32 (frame.payload, 0);
-        const auto path = juce::String::fromUTF8 (frame.payload.data() + 4, (int) frame.payload.size() - 4);
-        const auto resource = provide (path);
-
-        const std::string_view body = resource ? std::string_view (reinterpret_cast<const char*> (resource->data.data()),
-                                                                   resource->data.size())
-                                               : std::string_view();
-        const auto mimeType = resource ? resource->mimeType.toStdString() : std::string();
-        from.send (frames::Type::resourceAnswer, frames::resourceAnswer (id, mimeType, body));
-        return;
-    }
-
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<HelperWebView> (this),
-                                      message = std::move (frame)]
-    {
-        if (safeThis == nullptr)
-            return;
-
-        if (message.type == frames::Type::ready)
-        {
-            safeThis->supervisor.up();
-            safeThis->embedPlug (juce::String (message.payload));
-            // The page starts afresh in a replacement helper; its scripts are best sent
-            // from now on, when it is about to load.
-            if (safeThis->windowsUp++ > 0)
-                safeThis->reportRestart();
-        }
-        else if (message.type == frames::Type::event)
-            safeThis->dispatchEvent (juce::String::fromUTF8 (message.payload.data(), (int) message.payload.size()));
-    });
 }
 
 void HelperWebView::embedPlug (const juce::String& windowId)

@@ -65,6 +65,10 @@ public:
     /** Runs a script in the page; nothing waits for it and its result is dropped. */
     virtual void evaluate (const juce::String& script, Delivery delivery = Delivery::always) = 0;
 
+    /** Shows or hides the page while the editor's window is (not) on screen: a hidden
+        page is told so (document.hidden), runs none of its timers and draws nothing. */
+    virtual void setPageShown (bool shown) { juce::ignoreUnused (shown); }
+
 protected:
     /** Delivers one page event (JSON {"eventId", "payload"}) to its listeners, in order.
         Anything that is not such an object (see PageJson) is ignored. Message thread. */
@@ -78,6 +82,9 @@ protected:
 
     /** The provider's answer for a path; may be called on any thread. */
     std::optional<WebResource> provide (const juce::String& path) const;
+
+    /** The provider itself, for a server that outlives this view. */
+    const ResourceProvider& getResourceProvider() const { return options.resourceProvider; }
 
 private:
     const Options options;

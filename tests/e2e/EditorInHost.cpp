@@ -1,14 +1,18 @@
 // A small plug-in host for the editor's end-to-end check under X: loads the built VST3 or
-// LV2 from disk, opens the editor, waits for the page, drags a knob with real mouse input
-// (xdotool), plays audio and watches the meters, and opens and closes the editor again
-// and again, checking that no helper process is left behind. With --fallback it loads a
-// bundle whose web view helper has been taken away and checks the editor's native stand-in.
+// LV2 from disk, opens the editor, waits for the page, drives it with real mouse and key
+// input (xdotool) and reads the page back from the screen: gestures, host values on the
+// page, the keyboard, covering windows, a hidden window, and opening and closing the
+// editor again and again, checking that no helper process is left behind. With --fallback
+// it loads a bundle whose web view helper has been taken away and checks the editor's
+// native stand-in.
+// With "bench" as the fourth argument it only times opening and closing instead.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#undef KeyPress // the framework's class, not the X event
 
 #include <cmath>
 #include <iostream>
@@ -23,9 +27,25 @@ constexpr int blockSize = 512;
 
 // Places on the 1024 x 512 surface, relative to the editor's top-left corner.
 const Point<int> inputGainKnob { 192, 288 };
+const Point<int> thresholdKnob { 401, 256 };
+const Point<int> osLiveHead { 97, 468 }, osLiveEightTimes { 97, 412 };
+const Point<int> assistButton { 497, 464 };
+const Point<int> outputGainReadout { 832, 283 };
 const Rectangle<int> inputMeter { 64, 80, 256, 128 };
 // The native stand-in's first control row (Input Gain): its slider's track.
 const Point<int> fallbackInputGainSlider { 200, 143 };
+const Rectangle<int> assistArea { 437, 444, 120, 40 };
+
+/** Every control's place, to see each of them show a new value. */
+const std::pair<const char*, Rectangle<int>> controls[] = {
+    { "INPUT GAIN", { 128, 224, 128, 128 } }, { "OUTPUT GAIN", { 768, 224, 128, 128 } },
+    { "THRESH", { 369, 224, 64, 64 } },       { "ATTACK", { 443, 224, 64, 64 } },
+    { "RELEASE", { 517, 224, 64, 64 } },      { "HP FILTER", { 591, 224, 64, 64 } },
+    { "RATIO", { 354, 306, 317, 35 } },       { "OS LIVE", { 65, 451, 64, 34 } },
+    { "OS RENDER", { 135, 451, 64, 34 } },    { "GLOBAL", { 205, 461, 59, 12 } },
+    { "0 VU REF", { 895, 451, 64, 34 } },     { "MIX", { 607, 440, 48, 48 } },
+};
+const Rectangle<int> osHeads { 65, 451, 134, 34 };
 
 bool failed = false;
 
@@ -70,6 +90,16 @@ public:
         return image;
     }
 
+    /** Hides or shows a window as a host does with its plug-in window, behind the toolkit's back. */
+    void setMapped (unsigned long window, bool mapped) const
+    {
+        if (mapped)
+            XMapWindow (display, (Window) window);
+        else
+            XUnmapWindow (display, (Window) window);
+        XFlush (display);
+    }
+
 private:
     Display* display;
 };
@@ -82,6 +112,29 @@ double paintedShare (const Image& image)
         for (int x = 0; x < image.getWidth(); x += 4)
             lit += image.getPixelAt (x, y).getBrightness() > 0.08f ? 1 : 0;
     return lit / (double) ((image.getHeight() / 4) * (image.getWidth() / 4));
+}
+
+/** The share of the page's pink (readouts, logotype, lit ratio button): only the page draws it. */
+double pinkShare (const Image& image)
+{
+    int pink = 0;
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+        {
+            const auto c = image.getPixelAt (x, y);
+            pink += c.getRed() > 180 && c.getRed() - c.getGreen() > 60 && c.getBlue() > 90 ? 1 : 0;
+        }
+    return pink / (double) ((image.getHeight() / 2) * (image.getWidth() / 2));
+}
+
+/** The share of white or near-white pixels: the page has none. */
+double whiteShare (const Image& image)
+{
+    int white = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            white += image.getPixelAt (x, y).getBrightness() > 0.97f && image.getPixelAt (x, y).getSaturation() < 0.05f ? 1 : 0;
+    return white / (double) (image.getHeight() * image.getWidth());
 }
 
 double meanDifference (const Image& a, const Image& b)
@@ -143,6 +196,68 @@ bool anyAlive (const std::set<int>& pids)
     return false;
 }
 
+/** The host's window: it counts the Space presses that reach it. */
+struct HostWindow : public Component
+{
+    int spaces = 0;
+
+    HostWindow() { setWantsKeyboardFocus (true); }
+
+    // Like a real host, the window follows its editor's size (an LV2 UI may settle on
+    // its size after it was made).
+    void childBoundsChanged (Component* child) override
+    {
+        if (child->getWidth() > 0 && child->getHeight() > 0)
+            setSize (child->getWidth(), child->getHeight());
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        spaces += key == juce::KeyPress::spaceKey ? 1 : 0;
+        return true;
+    }
+};
+
+/** The host's record of change gestures: "begin Name" / "end Name" in order. */
+struct GestureEar : public AudioProcessorListener
+{
+    StringArray events;
+
+    void audioProcessorParameterChanged (AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (AudioProcessor* p, int index) override
+    {
+        events.add ("begin " + p->getParameters()[index]->getName (100));
+    }
+    void audioProcessorParameterChangeGestureEnd (AudioProcessor* p, int index) override
+    {
+        events.add ("end " + p->getParameters()[index]->getName (100));
+    }
+
+    /** Whether the gestures since the last take are whole pairs, one or more, on exactly these parameters. */
+    bool takePairsOn (const StringArray& names)
+    {
+        std::map<String, int> open;
+        std::set<String> seen;
+        bool ok = ! events.isEmpty();
+        for (const auto& e : events)
+        {
+            const auto name = e.fromFirstOccurrenceOf (" ", false, false);
+            seen.insert (name);
+            if (e.startsWith ("begin "))
+                ok = ok && open[name]++ == 0;
+            else
+                ok = ok && --open[name] == 0;
+        }
+        for (const auto& [name, count] : open)
+            ok = ok && count == 0;
+        ok = ok && seen == std::set<String> (names.begin(), names.end());
+        std::cout << "     gestures: " << events.joinIntoString (", ") << std::endl;
+        events.clear();
+        return ok;
+    }
+};
+
 /** The host side: the plug-in, its audio and its window. */
 class Host
 {
@@ -151,14 +266,18 @@ public:
     {
         plugin->enableAllBuses();
         plugin->prepareToPlay (sampleRate, blockSize);
+        plugin->addListener (&gestures);
         buffer.setSize (2, blockSize);
     }
 
     ~Host()
     {
         closeEditor();
+        plugin->removeListener (&gestures);
         plugin->releaseResources();
     }
+
+    GestureEar gestures;
 
     /** Runs the message loop for ms, feeding the plug-in a block every 10 ms. */
     void run (int ms) { runLoop (ms, true); }
@@ -192,13 +311,18 @@ public:
 
     void openEditor()
     {
-        window = std::make_unique<Component>();
+        window = std::make_unique<HostWindow>();
         editor.reset (plugin->createEditorIfNeeded());
         window->addAndMakeVisible (*editor);
         window->setBounds (editor->getLocalBounds());
         window->addToDesktop (0);
         window->setVisible (true);
+        window->grabKeyboardFocus();
     }
+
+    HostWindow& hostWindow() { return *window; }
+    unsigned long nativeWindow() const { return (unsigned long) (pointer_sized_uint) window->getPeer()->getNativeHandle(); }
+    AudioPluginInstance& instance() { return *plugin; }
 
     void closeEditor()
     {
@@ -243,7 +367,7 @@ public:
 
 private:
     std::unique_ptr<AudioPluginInstance> plugin;
-    std::unique_ptr<Component> window;
+    std::unique_ptr<HostWindow> window;
     std::unique_ptr<AudioProcessorEditor> editor;
     AudioBuffer<float> buffer;
     float level = 0.0f;
@@ -280,22 +404,113 @@ std::unique_ptr<AudioPluginInstance> load (const String& format, const String& p
     return instance;
 }
 
+/** Runs xdotool with these arguments while the host runs its message loop. */
+void xdotool (Host& host, StringArray arguments, bool withAudio = false)
+{
+    arguments.insert (0, "xdotool");
+    ChildProcess child;
+    child.start (arguments);
+    while (child.isRunning())
+        host.runLoop (10, withAudio);
+}
+
 /** Drags from a point by a distance with real mouse input while the host runs its message loop. */
 void drag (Host& host, Point<int> from, Point<int> by)
 {
     constexpr int steps = 10;
-    StringArray command { "xdotool", "mousemove", String (from.x), String (from.y), "mousedown", "1" };
+    StringArray command { "mousemove", String (from.x), String (from.y), "mousedown", "1" };
     for (int step = 1; step <= steps; ++step)
     {
         const auto at = from + by * step / steps;
         command.addArray ({ "mousemove", String (at.x), String (at.y), "sleep", "0.01" });
     }
     command.addArray ({ "mouseup", "1" });
+    xdotool (host, command);
+}
 
-    ChildProcess xdotool;
-    xdotool.start (command);
-    while (xdotool.isRunning())
-        host.runWithoutAudio (10);
+void click (Host& host, Point<int> at, int clicks = 1)
+{
+    xdotool (host, { "mousemove", String (at.x), String (at.y), "click", "--repeat", String (clicks), "--delay", "80", "1" });
+}
+
+/** A helper's process: its CPU time so far in clock ticks. */
+long cpuTicks (int pid)
+{
+    const auto stat = File ("/proc/" + String (pid) + "/stat").loadFileAsString();
+    const auto fields = StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+    return fields.size() > 12 ? fields[11].getLargeIntValue() + fields[12].getLargeIntValue() : 0;
+}
+
+int webProcess()
+{
+    const auto family = helperFamily();
+    for (const auto& p : allProcesses())
+        if (family.count (p.pid) != 0 && p.name.startsWith ("WebKitWebProces"))
+            return p.pid;
+    return -1;
+}
+
+int scriptsEvaluated (const File& counter) { return counter.loadFileAsString().getIntValue(); }
+
+/** Opens and closes the editor rounds times, printing the time to the page's full paint
+    (its pink parts drawn as in a settled page), the time to close and the processes left. */
+int benchmark (Host& host, ScreenReader& screen, int rounds)
+{
+    Array<double> paints, closes;
+    double settledPink = 0.0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        host.openEditor();
+        std::vector<std::pair<double, double>> seen; // time, pink share
+        while (juce::Time::getMillisecondCounterHiRes() - start < (round == 0 ? 15000 : 2000))
+        {
+            MessageManager::getInstance()->runDispatchLoopUntil (5);
+            seen.emplace_back (juce::Time::getMillisecondCounterHiRes() - start, pinkShare (screen.grab (host.editorOnScreen())));
+        }
+        if (round == 0)
+            settledPink = seen.back().second;
+        double painted = -1.0;
+        for (const auto& [t, pink] : seen)
+            if (pink >= 0.95 * settledPink && pink > 0.0)
+            {
+                painted = t;
+                break;
+            }
+        paints.add (painted);
+
+        const auto closeStart = juce::Time::getMillisecondCounterHiRes();
+        host.closeEditor();
+        closes.add (juce::Time::getMillisecondCounterHiRes() - closeStart);
+        host.runWithoutAudio (300);
+        std::cout << "round " << round + 1 << ": page painted after " << roundToInt (painted) << " ms, closed in "
+                  << String (closes.getLast(), 1) << " ms, helper processes left: " << helperFamily().size() << std::endl;
+    }
+    auto rest = paints;
+    rest.remove (0);
+    rest.sort();
+    auto closing = closes;
+    closing.sort();
+    std::cout << "first paint " << roundToInt (paints[0]) << " ms; median of the other " << rest.size() << ": "
+              << roundToInt (rest[rest.size() / 2]) << " ms; median close " << String (closing[closing.size() / 2], 1)
+              << " ms, longest " << String (closing.getLast(), 1) << " ms" << std::endl;
+    return 0;
+}
+
+/** The image of each control's place on the editor. */
+std::vector<Image> grabControls (ScreenReader& screen, Host& host)
+{
+    std::vector<Image> images;
+    for (const auto& [name, area] : controls)
+        images.push_back (screen.grab (area + host.editorOnScreen().getPosition()));
+    return images;
+}
+
+void setParameter (AudioProcessorParameter* p, float normalised)
+{
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (normalised);
+    p->endChangeGesture();
 }
 /** Counts a parameter's change gestures as the host sees them. */
 struct GestureCount final : public AudioProcessorParameter::Listener
@@ -362,14 +577,18 @@ int main (int argc, char** argv)
 
     if (argc < 4)
     {
-        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | --fallback]\n"
+        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | bench [rounds] | --fallback]\n"
                      "       kelvane_editor_host --saved-value <the Standalone's Kelvane.settings> <parameter id>\n";
         return 2;
     }
 
     const String format (argv[1]), bundle (argv[2]), screenshotPath (argv[3]);
     const bool fallback = argc > 4 && String (argv[4]) == "--fallback";
-    const int rounds = argc > 4 && ! fallback ? String (argv[4]).getIntValue() : 10;
+    const bool bench = argc > 4 && String (argv[4]) == "bench";
+    const int rounds = bench ? (argc > 5 ? String (argv[5]).getIntValue() : 20)
+                             : (argc > 4 && ! fallback ? String (argv[4]).getIntValue() : 10);
+    const File scriptCounter (File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("kelvane-scripts", ".txt"));
+    setenv ("KELVANE_WEBVIEW_SCRIPT_COUNT", scriptCounter.getFullPathName().toRawUTF8(), 1);
 
     const ScopedJuceInitialiser_GUI gui;
     ScreenReader screen;
@@ -381,81 +600,225 @@ int main (int argc, char** argv)
     if (instance == nullptr)
         return 1;
 
-    Host host (std::move (instance));
-    auto* inputGain = host.parameterNamed ("Input Gain");
-    check (inputGain != nullptr, "the host sees the Input Gain parameter among " + host.parameterNames());
-    if (inputGain == nullptr)
+    auto host = std::make_unique<Host> (std::move (instance));
+    if (bench)
+        return benchmark (*host, screen, rounds);
+
+    auto* inputGain = host->parameterNamed ("Input Gain");
+    auto* outputGain = host->parameterNamed ("Output Gain");
+    check (inputGain != nullptr && outputGain != nullptr, "the host sees the gain parameters among " + host->parameterNames());
+    if (inputGain == nullptr || outputGain == nullptr)
         return 1;
     if (fallback)
-        return checkFallback (host, screen, *inputGain, screenshotPath);
+        return checkFallback (*host, screen, *inputGain, screenshotPath);
 
-    const auto pageShown = [&] { return paintedShare (screen.grab (host.editorOnScreen())) > 0.3; };
+    const auto pageShown = [&] { return pinkShare (screen.grab (host->editorOnScreen())) > 0.002; };
+    const auto at = [&] (Point<int> p) { return host->editorOnScreen().getPosition() + p; };
+    const auto grab = [&] (Rectangle<int> area) { return screen.grab (area + host->editorOnScreen().getPosition()); };
 
     // Open: time from asking for the editor to a painted surface.
     const auto openStart = juce::Time::getMillisecondCounterHiRes();
-    host.openEditor();
-    const auto shownAfter = host.runUntil (pageShown, 20000);
+    host->openEditor();
+    const auto shownAfter = host->runUntil (pageShown, 20000);
     check (shownAfter >= 0, "the page shows, " + String (roundToInt (juce::Time::getMillisecondCounterHiRes() - openStart)) + " ms after the editor was created");
     if (shownAfter < 0)
         return 1;
-    // Let the editor's start-up window pass before touching a knob: for 90 of its ticks
-    // after asking for the page it re-pushes every value into the page (ticks 4 to 30) and
-    // re-injects its hook and style scripts. A drag inside that window fights those pushes
-    // and the page reports it late, in one go, up to a second and more after the mouse is
-    // released. That is fatal for LV2, where the host learns a plug-in's own change only
-    // from the output of the next run() and so would miss it. Under LV2 the plug-in's
-    // timer is served by the host's 60 Hz UI idle, so its 33 ms ticks stretch to about
-    // 40 ms and the window lasts about 4 s from the request, longer on a busy machine.
-    host.run (6000);
 
-    // A knob drag with real mouse input must reach the host's own parameter.
+    // Host automation well after the opening reaches the page.
+    host->run (5000);
+    const auto outputBefore = grab (controls[1].second);
+    outputGain->setValueNotifyingHost (0.75f); // +12 dB
+    host->run (300);
+    check (meanDifference (outputBefore, grab (controls[1].second)) > 0.01, "automation 5 s after opening moves OUTPUT GAIN on the page");
+    host->gestures.events.clear();
+
+    // A knob drag with real mouse input must reach the host's own parameter, as one gesture.
     const auto before = inputGain->getValue();
-    drag (host, host.editorOnScreen().getPosition() + inputGainKnob, { 0, -40 });
-    host.runWithoutAudio (500);
+    drag (*host, at (inputGainKnob), { 0, -40 });
+    host->runWithoutAudio (500);
     std::cout << "     host value after the drag, with no audio block run yet: " << inputGain->getCurrentValueAsText()
               << (inputGain->getValue() != before ? " (changed)" : " (unchanged)") << std::endl;
-    host.run (300);
+    host->run (300);
     check (std::abs (inputGain->getValue() - before) > 0.01f,
            "the drag changed the host's Input Gain: " + String (before, 3) + " -> " + String (inputGain->getValue(), 3)
                + " (" + inputGain->getCurrentValueAsText() + ")");
+    // An LV2 UI passes its gestures to the host as touch on the control ports.
+    const auto checkGestures = [&] (const StringArray& names, const String& what)
+    {
+        check (host->gestures.takePairsOn (names), what);
+        host->gestures.events.clear();
+    };
+    checkGestures ({ "Input Gain" }, "the drag reached the host as begin/end pairs on Input Gain");
+
+    click (*host, at (thresholdKnob), 2);
+    host->run (300);
+    checkGestures ({ "Threshold" }, "a double-click reset reached the host as begin/end pairs on Threshold");
+
+    click (*host, at (osLiveHead));
+    host->run (200);
+    click (*host, at (osLiveEightTimes));
+    host->run (300);
+    checkGestures ({ "Oversampling (Live)" }, "a menu pick reached the host as one begin/end pair");
 
     // Audio through the plug-in moves the meters.
-    const auto meterArea = inputMeter + host.editorOnScreen().getPosition();
-    host.setLevelDb (-120.0f);
-    host.run (1500);
+    const auto meterArea = inputMeter + host->editorOnScreen().getPosition();
+    host->setLevelDb (-120.0f);
+    host->run (1500);
     const auto quiet = screen.grab (meterArea);
-    host.setLevelDb (-6.0f);
-    host.run (1500);
+    host->setLevelDb (-6.0f);
+    host->run (1500);
     const auto loud = screen.grab (meterArea);
     const auto moved = meanDifference (quiet, loud);
     check (moved > 0.01, "playing audio moves the input meter's needle (mean change " + String (moved, 4) + ")");
 
-    saveScreenshot (screen.grab (host.editorOnScreen()), screenshotPath);
+    // An ASSIST pass: its glide is one gesture per assisted knob.
+    host->setLevelDb (-12.0f);
+    host->gestures.events.clear();
+    click (*host, at (assistButton));
+    host->run (16000); // ten seconds of listening, the glide and its flash
+    checkGestures ({ "Input Gain", "Threshold", "Output Gain" }, "the ASSIST glide reached the host as begin/end pairs on its three knobs");
 
+    // Space over the editor, with the ASSIST button just clicked, belongs to the host;
+    // ASSIST stays as it is.
+    const auto assistBefore = grab (assistArea);
+    const auto spacesBefore = host->hostWindow().spaces;
+    xdotool (*host, { "mousemove", String (at (assistButton).x), String (at (assistButton).y), "key", "space" }, true);
+    host->run (1000);
+    check (host->hostWindow().spaces > spacesBefore, "Space pressed over the editor reached the host window");
+    check (meanDifference (assistBefore, grab (assistArea)) < 0.002 && host->gestures.events.isEmpty(), "ASSIST stayed idle");
+
+    // A typed value: the field a click on a readout opens has the keyboard while it is
+    // open, Space included, and gives it back on Enter.
+    const auto spacesBeforeTyping = host->hostWindow().spaces;
+    click (*host, at (outputGainReadout));
+    host->run (500);
+    host->gestures.events.clear(); // the click itself is a touch
+    xdotool (*host, { "type", "--delay", "60", " -3" }, true);
+    xdotool (*host, { "key", "Return" }, true);
+    host->run (500);
+    check (std::abs (outputGain->getCurrentValueAsText().getFloatValue() + 3.0f) < 0.05f,
+           "a value typed into OUTPUT GAIN's field reached the host: " + outputGain->getCurrentValueAsText());
+    check (host->hostWindow().spaces == spacesBeforeTyping, "keys typed into the field stayed in it");
+    checkGestures ({ "Output Gain" }, "the typed value reached the host as a begin/end pair");
+    xdotool (*host, { "key", "space" }, true);
+    host->run (500);
+    check (host->hostWindow().spaces > spacesBeforeTyping, "after Enter, Space over the editor reaches the host again");
+
+    // A state load shows every value, the oversampling menus included.
+    MemoryBlock original, changed;
+    host->instance().getStateInformation (original);
+    for (auto* p : host->instance().getParameters())
+        setParameter (p, p->getValue() < 0.5f ? 1.0f : 0.0f);
+    host->run (300); // an LV2 host hands its parameter values to the plug-in with the next block
+    host->instance().getStateInformation (changed);
+    // Each load is awaited until the page shows it on INPUT GAIN, then given time to settle.
+    const auto load = [&] (const MemoryBlock& state)
+    {
+        const auto before = grab (controls[0].second);
+        host->instance().setStateInformation (state.getData(), (int) state.getSize());
+        host->runUntil ([&] { return meanDifference (before, grab (controls[0].second)) > 0.01; }, 5000);
+        host->run (500);
+        return grabControls (screen, *host);
+    };
+    host->run (500);
+    const auto shownOriginal = load (original);
+    const auto shownChanged = load (changed);
+    StringArray unchanged;
+    for (size_t i = 0; i < shownChanged.size(); ++i)
+        if (meanDifference (shownOriginal[i], shownChanged[i]) < 0.002)
+            unchanged.add (controls[i].first);
+    check (unchanged.isEmpty(), "a state load shows on every control" + (unchanged.isEmpty() ? String() : ", not on " + unchanged.joinIntoString (", ")));
+
+    // A window over the editor leaves nothing of itself behind.
+    {
+        Component cover;
+        cover.setOpaque (true);
+        cover.setBounds (host->editorOnScreen().reduced (100));
+        cover.addToDesktop (ComponentPeer::windowIsTemporary);
+        cover.setVisible (true);
+        host->run (800);
+    }
+    host->run (500);
+    const auto uncovered = grab ({ 0, 0, 1024, 512 });
+    check (whiteShare (uncovered) < 0.0005, "no white area after a covering window went (white share " + String (whiteShare (uncovered), 5) + ")");
+
+    saveScreenshot (grab ({ 0, 0, 1024, 512 }), screenshotPath);
+
+    // Hidden by the host: nothing reaches the page and the web process idles; shown
+    // again, the meters and a value changed meanwhile are on the page at once.
+    if (format == "VST3")
+    {
+        const auto web = webProcess();
+        const auto inputBefore = grab (controls[0].second);
+        host->setLevelDb (-6.0f);
+        host->run (1000);
+        const auto metersBefore = grab (inputMeter);
+        screen.setMapped (host->nativeWindow(), false);
+        host->run (300);
+        const auto scriptsBefore = scriptsEvaluated (scriptCounter);
+        const auto ticksBefore = cpuTicks (web);
+        const auto hiddenStart = juce::Time::getMillisecondCounterHiRes();
+        host->setLevelDb (-40.0f);
+        host->run (5000);
+        setParameter (inputGain, 0.9f);
+        host->run (5000);
+        const auto cpuShare = (double) (cpuTicks (web) - ticksBefore) / (double) sysconf (_SC_CLK_TCK)
+                            / ((juce::Time::getMillisecondCounterHiRes() - hiddenStart) / 1000.0);
+        const auto scriptsWhileHidden = scriptsEvaluated (scriptCounter) - scriptsBefore;
+        check (scriptsWhileHidden == 0, "no script reached the hidden page in 10 s (" + String (scriptsWhileHidden) + ")");
+        check (web > 0 && cpuShare < 0.02, "the web process used " + String (cpuShare * 100.0, 2) + " % of a core while hidden");
+
+        screen.setMapped (host->nativeWindow(), true);
+        const auto shownStart = juce::Time::getMillisecondCounterHiRes();
+        const auto metersMoved = host->runUntil ([&] { return meanDifference (metersBefore, grab (inputMeter)) > 0.01; }, 3000);
+        check (metersMoved >= 0, "shown again, the meters moved after " + String (roundToInt (juce::Time::getMillisecondCounterHiRes() - shownStart)) + " ms");
+        check (meanDifference (inputBefore, grab (controls[0].second)) > 0.01, "the Input Gain set while hidden is on the page");
+    }
+
+    // Reopening shows the stored oversampling choices. (With GLOBAL on, a new editor
+    // takes the choices shared by every instance instead.)
+    setParameter (host->parameterNamed ("Oversampling Global"), 0.0f);
+    host->run (500);
+    const auto osShown = grab (osHeads);
     const auto family = helperFamily();
     check (! family.empty(), "the web view runs in " + String ((int) family.size()) + " helper processes");
-    host.closeEditor();
-    check (host.runUntil ([&] { return ! anyAlive (family); }, 5000) >= 0, "closing the editor leaves no helper process");
+    host->closeEditor();
+    host->run (500);
+    host->openEditor();
+    host->runUntil (pageShown, 20000);
+    host->run (500);
+    check (meanDifference (osShown, grab (osHeads)) < 0.002, "reopened, the editor shows the stored oversampling choices");
 
-    // Open and close again and again.
+    // Open and close again and again: the one helper serves every editor.
     Array<double> times;
     for (int round = 0; round < rounds; ++round)
     {
+        host->closeEditor();
+        host->runWithoutAudio (200);
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        host.openEditor();
-        const auto shown = host.runUntil (pageShown, 20000);
+        host->openEditor();
+        const auto shown = host->runUntil (pageShown, 20000);
         times.add (shown < 0 ? -1.0 : juce::Time::getMillisecondCounterHiRes() - start);
-        const auto open = helperFamily();
-        host.closeEditor();
-        const auto gone = host.runUntil ([&] { return ! anyAlive (open); }, 5000) >= 0;
-        if (shown < 0 || ! gone)
-            check (false, "round " + String (round + 1) + ": page " + (shown < 0 ? "never shown" : "shown") + ", helpers " + (gone ? "gone" : "left behind"));
+        // The framework's own embedding of a plug-in window answers X events later on the
+        // message loop and does not survive being closed before it has; a user never
+        // closes that fast.
+        host->runWithoutAudio (300);
+        if (shown < 0 || helperFamily().size() > family.size())
+            check (false, "round " + String (round + 1) + ": page " + (shown < 0 ? "never shown" : "shown") + ", helper processes "
+                              + String ((int) helperFamily().size()));
     }
     StringArray timesText;
     for (auto t : times)
         timesText.add (String (roundToInt (t)));
     check (! times.contains (-1.0), String (rounds) + " more open/close rounds, page shown after (ms): " + timesText.joinIntoString (" "));
-    check (helperFamily().empty(), "no helper process is left at the end");
+
+    // The last instance gone, its helper goes too.
+    host.reset();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (anyAlive (family) && juce::Time::getMillisecondCounterHiRes() - start < 5000)
+        Thread::sleep (20);
+    check (! anyAlive (family), "no helper process is left once the plug-in instance is gone");
+    scriptCounter.deleteFile();
 
     std::cout << "     (" << xErrors << " X errors ignored)" << std::endl;
     return failed ? 1 : 0;

@@ -2,9 +2,10 @@
 # Runs the editor end to end on a private X server: the built VST3 or LV2 in a host made
 # on the framework's plug-in hosting, or the Standalone on its own; Fallback runs copies
 # of the VST3 and the Standalone without their web view helper.
-# Usage: editor-in-hosts.sh VST3|LV2|Standalone|Fallback <kelvane_editor_host> <artefacts/Release> <screenshot folder>
+# Usage: editor-in-hosts.sh VST3|LV2|Standalone|Fallback <kelvane_editor_host> <artefacts/Release> <screenshot folder> [host arguments...]
 set -euo pipefail
 mode=$1 host=$2 artefacts=$3 shots=$4
+shift 4
 mkdir -p "$shots"
 
 display=""
@@ -30,8 +31,8 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 case $mode in
-    VST3) exec_host=("$host" VST3 "$artefacts/VST3/Kelvane.vst3" "$shots/editor-vst3.png") ;;
-    LV2) exec_host=("$host" LV2 "$artefacts/LV2/Kelvane.lv2" "$shots/editor-lv2.png") ;;
+    VST3) exec_host=("$host" VST3 "$artefacts/VST3/Kelvane.vst3" "$shots/editor-vst3.png" "$@") ;;
+    LV2) exec_host=("$host" LV2 "$artefacts/LV2/Kelvane.lv2" "$shots/editor-lv2.png" "$@") ;;
     Standalone|Fallback) exec_host=() ;;
     *) echo "unknown mode $mode"; exit 2 ;;
 esac
@@ -107,8 +108,9 @@ echo "ok   the Standalone runs its editor in helper $helper"
 sleep 4
 import -window root "$shots/editor-standalone.png"
 
-# A helper killed while the editor is open is started again, and the page comes back: the
-# editor's area turns dark grey again (the helper's bare window is light grey, then black).
+# A helper killed while the editor is open is started again, and the page comes back: its
+# pink (readouts, logotype, the lit ratio button) is drawn again; the editor's own surface
+# colour, shown until then, has none.
 kill -9 "$helper"
 restarted=""
 for _ in $(seq 100); do
@@ -123,13 +125,13 @@ window=$(xdotool search --onlyvisible --pid "$standalone" | head -1)
 page=0
 for _ in $(seq 60); do
     import -window "$window" -gravity south -crop 1024x512+0+0 +repage "$home/editor.png"
-    page=$(convert "$home/editor.png" -colorspace Gray -fx "u > 0.08 && u < 0.5" -format "%[fx:mean]" info:)
-    awk -v p="$page" 'BEGIN { exit !(p > 0.7) }' && break
+    page=$(convert "$home/editor.png" -fx "r > 0.7 && r - g > 0.23 && b > 0.35" -format "%[fx:mean]" info:)
+    awk -v p="$page" 'BEGIN { exit !(p > 0.002) }' && break
     sleep 0.5
 done
 cp "$home/editor.png" "$shots/restarted-standalone.png"
-awk -v p="$page" 'BEGIN { exit !(p > 0.7) }' || { echo "FAIL: the page did not come back ($page of the editor drawn dark grey)"; exit 1; }
-echo "ok   the page shows again ($page of the editor drawn dark grey)"
+awk -v p="$page" 'BEGIN { exit !(p > 0.002) }' || { echo "FAIL: the page did not come back ($page of the editor drawn pink)"; exit 1; }
+echo "ok   the page shows again ($page of the editor drawn pink)"
 helper=$restarted
 kill -9 "$standalone"
 wait "$standalone" 2> /dev/null || true

@@ -68,11 +68,14 @@ TEST (FrameWriter, NeverWaitsForAStalledReaderAndReplacesOnlyWaitingLatestFrames
         writer.post (frames::encode (frames::Type::evaluate, "B"));
         writer.postLatest (frames::encode (frames::Type::evaluate, "meter 3"));
         writer.postLatest (frames::encode (frames::Type::evaluate, "meter 4"));
+        // Another view's meters never replace this one's.
+        writer.postLatest (frames::encode (frames::Type::evaluate, "other 1"), 7);
+        writer.postLatest (frames::encode (frames::Type::evaluate, "other 2"), 7);
 
         frames::Decoder decoder;
         std::vector<std::string> got;
         char buffer[65536];
-        while (got.size() < 5)
+        while (got.size() < 6)
         {
             const auto n = read (fds[1], buffer, sizeof (buffer));
             ASSERT_GT (n, 0);
@@ -80,7 +83,7 @@ TEST (FrameWriter, NeverWaitsForAStalledReaderAndReplacesOnlyWaitingLatestFrames
             for (frames::Frame f; decoder.next (f);)
                 got.push_back (f.payload.size() > 100 ? "big" : f.payload);
         }
-        EXPECT_EQ (got, (std::vector<std::string> { "big", "A", "meter 2", "B", "meter 4" }));
+        EXPECT_EQ (got, (std::vector<std::string> { "big", "A", "meter 2", "B", "meter 4", "other 2" }));
     }
 
     close (fds[0]);

@@ -13,6 +13,7 @@ public:
 
     void loadPage() override { ++pageLoads; }
     void evaluate (const juce::String& script, Delivery delivery) override { scripts.push_back ({ script, delivery }); }
+    void setPageShown (bool shown) override { shownCalls.push_back (shown); }
 
     /** Delivers an event exactly as the page's backend object sends it. */
     void emit (const juce::String& eventId, const juce::var& payload)
@@ -35,4 +36,5 @@ public:
 
     int pageLoads = 0;
     std::vector<Evaluated> scripts;
+    std::vector<bool> shownCalls;
 };

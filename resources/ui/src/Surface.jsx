@@ -2,6 +2,7 @@ import { Component } from 'react';
 import { flushSync } from 'react-dom';
 import { installBridge, report, reportGesture } from './bridge.js';
 import { hostParamPatch } from './hostParams.js';
+import { applyLayout } from './layout.js';
 import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, wheelStep } from './knobs.js';
 import { entryChange, parseEntry } from './entry.js';
 import { createIdleGestures } from './gestures.js';
@@ -65,6 +66,7 @@ const INITIAL_STATE = {
   entry: null,
   notice: null,
   uiSize: 100,
+  layoutRev: 0, // counts the host's layouts: ranges and lists change inside the same objects
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
@@ -91,6 +93,10 @@ export class Surface extends Component {
   assistTimer = null;
   glide = null;
   rootRef = null;
+  // Controls the user (or a glide) is moving: host values for them wait, and
+  // the last one is shown on release unless the page has reported since.
+  held = new Set();
+  waitingHostValues = {};
 
   componentDidMount() {
     // Host scripts run outside React's events: apply their changes at once so
@@ -98,8 +104,16 @@ export class Surface extends Component {
     const hostSet = (patch) => flushSync(() => this.setState(patch));
     installBridge({
       setParam: (bind, value) => {
+        if (this.held.has(bind)) {
+          this.waitingHostValues[bind] = value;
+          return;
+        }
         const patch = hostParamPatch(bind, value);
         if (patch) hostSet(patch);
+      },
+      setLayout: (layout) => {
+        applyLayout(layout);
+        hostSet({ layoutRev: this.state.layoutRev + 1 });
       },
       setVU: (input, output) => takeVU(this.meters, input, output),
       setGR: (reduction) => takeGR(this.meters, reduction),
@@ -114,7 +128,8 @@ export class Surface extends Component {
         if (Object.prototype.hasOwnProperty.call(MANUAL_NOTICES, reason)) this.showNotice(MANUAL_NOTICES[reason]);
       },
     });
-    this.tickTimer = setInterval(this.tick, TICK_MS);
+    document.addEventListener('visibilitychange', this.followVisibility);
+    this.followVisibility();
     document.addEventListener('mousedown', this.clickOutsideMenus);
     window.addEventListener('keydown', this.escapeMenus);
   }
@@ -125,7 +140,8 @@ export class Surface extends Component {
   }
 
   componentWillUnmount() {
-    clearInterval(this.tickTimer);
+    document.removeEventListener('visibilitychange', this.followVisibility);
+    this.stopTicking();
     this.clearAssistTimer();
     clearTimeout(this.noticeTimer);
     this.stopGlide();
@@ -150,6 +166,17 @@ export class Surface extends Component {
     this.setState(patch);
   };
 
+  // A hidden page runs no timers of its own; it picks up again when shown.
+  followVisibility = () => {
+    if (document.hidden) this.stopTicking();
+    else if (this.tickTimer === null) this.tickTimer = setInterval(this.tick, TICK_MS);
+  };
+
+  stopTicking() {
+    clearInterval(this.tickTimer);
+    this.tickTimer = null;
+  }
+
   // The meter clock. Needles move without React; the surface re-renders only
   // while ASSIST animates and when the guidance cards read differently.
   tick = () => {
@@ -173,8 +200,30 @@ export class Surface extends Component {
 
   // User changes update the page first, then tell the host.
   change(patch, bind, value) {
+    delete this.waitingHostValues[bind];
     this.setState(patch);
     report(bind, value);
+  }
+
+  // A change made in one go (a click, a pick, a reset): one gesture for the host.
+  changeOnce(patch, bind, value) {
+    reportGesture(bind, 'begin');
+    this.change(patch, bind, value);
+    reportGesture(bind, 'end');
+  }
+
+  hold(bind) {
+    this.held.add(bind);
+    reportGesture(bind, 'begin');
+  }
+
+  release(bind) {
+    this.held.delete(bind);
+    reportGesture(bind, 'end');
+    if (!(bind in this.waitingHostValues)) return;
+    const patch = hostParamPatch(bind, this.waitingHostValues[bind]);
+    delete this.waitingHostValues[bind];
+    if (patch) this.setState(patch);
   }
 
   // Touching an assisted knob after a pass hands the values back to the user.
@@ -187,6 +236,7 @@ export class Surface extends Component {
     this.takeOver(knob);
     this.dragMoved = false;
     this.drag = { knob, pressY: clientY, ...beginDrag(knob, this.state, fine) };
+    this.hold(knob.bind);
     window.addEventListener('mousemove', this.followDrag);
     window.addEventListener('mouseup', this.endDrag);
   };
@@ -204,6 +254,7 @@ export class Surface extends Component {
   };
 
   endDrag = () => {
+    if (this.drag) this.release(this.drag.knob.bind);
     this.drag = null;
     window.removeEventListener('mousemove', this.followDrag);
     window.removeEventListener('mouseup', this.endDrag);
@@ -234,19 +285,17 @@ export class Surface extends Component {
     if (parsed === null) return;
     const { patch, report: value } = entryChange(knob, parsed);
     this.takeOver(knob);
-    reportGesture(knob.bind, 'begin');
-    this.change(patch, knob.bind, value);
-    reportGesture(knob.bind, 'end');
+    this.changeOnce(patch, knob.bind, value);
   };
 
   resetKnob = (knob) => {
     this.takeOver(knob);
-    this.change(defaultPatch(knob), knob.bind, knob.def);
+    this.changeOnce(defaultPatch(knob), knob.bind, knob.def);
   };
 
   toggle = (openFlag) => () => this.setState(toggleMenu(this.state, openFlag));
 
-  pick = (field, openFlag, bind) => (item) => this.change({ [field]: item, [openFlag]: false }, bind, item);
+  pick = (field, openFlag, bind) => (item) => this.changeOnce({ [field]: item, [openFlag]: false }, bind, item);
 
   showNotice(text) {
     clearTimeout(this.noticeTimer);
@@ -288,6 +337,7 @@ export class Surface extends Component {
     const from = {};
     for (const [field] of ASSISTED) from[field] = this.state[field];
     this.glide = { from, target, startedAt: now(), frame: requestAnimationFrame(this.glideFrame) };
+    for (const [, bind] of ASSISTED) this.hold(bind);
   }
 
   glideFrame = () => {
@@ -300,7 +350,11 @@ export class Surface extends Component {
     }
     this.glide = null;
     this.setState({ ...values, assist: 'set', assistStale: false, asFlashAt: now() });
-    for (const [field, bind] of ASSISTED) report(bind, round2(values[field]));
+    for (const [field, bind] of ASSISTED) {
+      delete this.waitingHostValues[bind];
+      report(bind, round2(values[field]));
+      this.release(bind);
+    }
   };
 
   // A cancelled glide puts the knobs back where the host still has them.
@@ -309,6 +363,7 @@ export class Surface extends Component {
     cancelAnimationFrame(this.glide.frame);
     if (restore) this.setState(this.glide.from);
     this.glide = null;
+    for (const [, bind] of ASSISTED) this.release(bind);
   }
 
   // One wheel notch over a closed or open menu picks the neighbouring item.
@@ -324,7 +379,7 @@ export class Surface extends Component {
   stepRef = this.stepMenu('vuRef', 'vu.ref', VU_REF_ITEMS);
   stepDepth = this.stepMenu('assistInt', 'assist.intensity', DEPTHS);
 
-  pickDepth = (name) => this.change({ assistInt: name, asMenu: false }, 'assist.intensity', name);
+  pickDepth = (name) => this.changeOnce({ assistInt: name, asMenu: false }, 'assist.intensity', name);
 
   trackTooltip = (e) => {
     const s = this.state;
@@ -359,16 +414,16 @@ export class Surface extends Component {
   knob(bind, look, extra) {
     const knob = KNOBS[bind];
     const s = this.state;
-    return <Knob knob={knob} value={s[knob.field]} auto={knob.bind === 'comp.release' && s.relAuto}
+    return <Knob knob={knob} layoutRev={s.layoutRev} value={s[knob.field]} auto={knob.bind === 'comp.release' && s.relAuto}
       halo={knob.assisted ? look.halo : 0} entering={s.entry === bind} onPress={this.pressKnob} onReset={this.resetKnob}
       onWheel={this.wheelKnob} onEntry={this.openEntry} onCommit={this.commitEntry} onCancel={this.closeEntry} {...extra} />;
   }
 
   pickSize = (n) => this.change({ uiSize: n }, 'ui.size', n);
-  pickRatio = (r) => this.change({ ratio: r }, 'comp.ratio', r);
+  pickRatio = (r) => this.changeOnce({ ratio: r }, 'comp.ratio', r);
   flipTooltips = () => this.change({ tooltips: !this.state.tooltips }, 'help.tooltips', !this.state.tooltips);
   openManual = () => report('help.manual', 1);
-  flipGlobal = () => this.change({ global: !this.state.global }, 'os.global', !this.state.global);
+  flipGlobal = () => this.changeOnce({ global: !this.state.global }, 'os.global', !this.state.global);
   toggleOsLive = this.toggle('osLiveOpen');
   toggleOsRender = this.toggle('osRenderOpen');
   toggleRef = this.toggle('refOpen');
@@ -400,7 +455,7 @@ export class Surface extends Component {
                 </div>
               ))}
             </div>
-            <RatioButtons ratio={s.ratio} onPick={this.pickRatio} />
+            <RatioButtons ratio={s.ratio} layoutRev={s.layoutRev} onPick={this.pickRatio} />
             <div className="label ratio-caption">RATIO</div>
           </div>
           <div className="col col-out">
@@ -414,9 +469,9 @@ export class Surface extends Component {
         <GuidanceRow reading={s.reading} depth={s.assistInt} fresh={isFresh(s)} dimmed={s.assist === 'set' && s.assistStale} />
         <footer className="foot">
           <div className="os-cluster">
-            <Dropdown bind="os.live" label="OS LIVE" items={OS_LIVE_ITEMS} value={s.osLive} open={s.osLiveOpen}
+            <Dropdown bind="os.live" label="OS LIVE" items={OS_LIVE_ITEMS} layoutRev={s.layoutRev} value={s.osLive} open={s.osLiveOpen}
               itemClass="os-item" onToggle={this.toggleOsLive} onPick={this.pickOsLive} onStep={this.stepOsLive} />
-            <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} value={s.osRender} open={s.osRenderOpen}
+            <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} layoutRev={s.layoutRev} value={s.osRender} open={s.osRenderOpen}
               itemClass="os-item" onToggle={this.toggleOsRender} onPick={this.pickOsRender} onStep={this.stepOsRender} />
             <GlobalBox on={s.global} onFlip={this.flipGlobal} />
           </div>
@@ -428,7 +483,7 @@ export class Surface extends Component {
               <span className="mix-label">MIX</span>
             </div>
           </div>
-          <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
+          <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} layoutRev={s.layoutRev} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
             itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />
         </footer>
         {s.tooltips && s.tipKey && (

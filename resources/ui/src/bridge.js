@@ -23,8 +23,36 @@ export function reportGesture(bind, phase) {
   }
 }
 
+// Tells the host the page is ready for its values (window.SV is installed): once
+// as the bridge is installed, and again whenever the host asks through SV.announce.
+export const ANNOUNCE_EVENT = 'svready';
+
+export function announce() {
+  try {
+    const juce = globalThis.window && globalThis.window.__JUCE__;
+    if (juce && juce.backend) juce.backend.emitEvent(ANNOUNCE_EVENT, {});
+  } catch {
+    // no host to tell
+  }
+}
+
+// Asks for the keyboard (true) while a text field of the page is being edited and
+// gives it back (false) when the field closes. Keys belong to the host otherwise, so
+// that its transport and shortcuts work over the editor.
+export const KEYBOARD_EVENT = 'svkeyboard';
+
+export function wantKeyboard(wanted) {
+  try {
+    const juce = globalThis.window && globalThis.window.__JUCE__;
+    if (juce && juce.backend) juce.backend.emitEvent(KEYBOARD_EVENT, { wanted });
+  } catch {
+    // no host to tell
+  }
+}
+
 // Installs the host-to-page functions on window.SV (keeping an object the host
-// may have created) and a silent onParam until the host hooks its own in.
+// may have created) and a silent onParam until the host hooks its own in, then
+// announces the page.
 // Each function swallows its own errors: bad host input must not break the page.
 export function installBridge(handlers) {
   const sv = window.SV || {};
@@ -39,5 +67,7 @@ export function installBridge(handlers) {
     };
   }
   if (!sv.onParam) sv.onParam = () => {};
+  sv.announce = announce;
+  announce();
   return sv;
 }

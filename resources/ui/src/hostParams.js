@@ -2,6 +2,7 @@
 // Returns the state patch, or null when the value is ignored. Never throws.
 import { clamp, toNumber } from './numbers.js';
 import { RATIOS } from './menus.js';
+import { KNOBS } from './knobs.js';
 import { DEPTHS } from './depths.js';
 
 const number = (field) => (v) => {
@@ -9,9 +10,10 @@ const number = (field) => (v) => {
   return Number.isFinite(n) ? { [field]: n } : null;
 };
 
-const clamped = (field, lo, hi) => (v) => {
+// Clamped to the knob's range as it is when the value arrives (see layout.js).
+const clamped = (field, bind) => (v) => {
   const n = toNumber(v);
-  return Number.isFinite(n) ? { [field]: clamp(n, lo, hi) } : null;
+  return Number.isFinite(n) ? { [field]: clamp(n, KNOBS[bind].min, KNOBS[bind].max) } : null;
 };
 
 const label = (field) => (v) => (typeof v === 'string' || typeof v === 'number' ? { [field]: String(v) } : null);
@@ -19,9 +21,10 @@ const label = (field) => (v) => (typeof v === 'string' || typeof v === 'number' 
 const flag = (field) => (v) => ({ [field]: !!v });
 
 function release(v) {
-  if (v === 'AUTO' || v === 'Auto' || v === 'auto') return { relAuto: true, releaseMs: 2000 };
+  const { min, max } = KNOBS['comp.release'];
+  if (v === 'AUTO' || v === 'Auto' || v === 'auto') return { relAuto: true, releaseMs: max };
   const n = toNumber(v);
-  return Number.isFinite(n) ? { relAuto: false, releaseMs: clamp(n, 50, 2000) } : null;
+  return Number.isFinite(n) ? { relAuto: false, releaseMs: clamp(n, min, max) } : null;
 }
 
 function ratio(v) {
@@ -46,11 +49,11 @@ function size(v) {
 const ACCEPT = {
   'input.gain': number('inputGain'),
   'output.gain': number('outputGain'),
-  'comp.threshold': clamped('threshold', -48, 0),
-  'comp.attack': clamped('attackMs', 0.1, 100),
+  'comp.threshold': clamped('threshold', 'comp.threshold'),
+  'comp.attack': clamped('attackMs', 'comp.attack'),
   'comp.release': release,
-  'sc.hpfilter': clamped('hpFreq', 20, 500),
-  'mix.wetdry': clamped('wetDry', 0, 1),
+  'sc.hpfilter': clamped('hpFreq', 'sc.hpfilter'),
+  'mix.wetdry': clamped('wetDry', 'mix.wetdry'),
   'comp.ratio': ratio,
   'os.live': label('osLive'),
   'os.render': label('osRender'),

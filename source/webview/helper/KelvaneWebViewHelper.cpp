@@ -1,17 +1,24 @@
-// kelvane-webview: shows the plug-in's page in a WebKitGTK view inside a GtkPlug, which
-// the plug-in's editor embeds. It talks to the plug-in over the socket it inherits as
-// file descriptor 3 and exits when that socket closes or its parent dies.
+// kelvane-webview: shows the plug-in's page in WebKitGTK views, each inside a GtkPlug that
+// one of the plug-in's editors embeds. One helper serves every editor of a host process;
+// the view of a closed editor is kept, page loaded, for the next one. It talks to the
+// plug-in over the socket it inherits as file descriptor 3 and exits when that socket
+// closes or its parent dies.
 
 #include "../FrameCodec.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -36,12 +43,57 @@ constexpr const char* backendScript =
     "window.webkit.messageHandlers.__juce__.postMessage("
     "JSON.stringify({eventId:eventId,payload:payload}));}};";
 
+// The editor's surface colour, shown until the page has drawn itself.
+constexpr GdkRGBA surfaceColour { 0x2d / 255.0, 0x2d / 255.0, 0x2d / 255.0, 1.0 };
+constexpr unsigned long surfacePixel = 0x2d2d2d;
+
+// The page fills the whole plug: no margins, scroll bars or focus rings. A user style
+// sheet applies from the first paint, before any script has run.
+constexpr const char* embedStyle =
+    "html,body{margin:0!important;padding:0!important;overflow:hidden!important;background:#2d2d2d!important;}"
+    "::-webkit-scrollbar{width:0!important;height:0!important;display:none!important;}"
+    ":focus{outline:none!important;}"
+    "div:has(> #op-root){margin:0!important;width:100%!important;overflow:hidden!important;background:#2d2d2d!important;}"
+    "#op-root{overflow:hidden!important;border-radius:0!important;box-shadow:none!important;clip-path:none!important;}";
+
+// A kept page already runs when a new editor takes it: it is asked to announce itself
+// again, so that the editor sends it every value.
+constexpr const char* announceAgain = "if(window.SV&&window.SV.announce)window.SV.announce();";
+
+// The page's event asking for the keyboard while one of its text fields is being
+// edited ({"wanted": true}) and giving it back when the field closes (false).
+constexpr const char* keyboardEvent = "svkeyboard";
+
+// Tests count the scripts that reach the pages: with this variable set, the helper keeps
+// the number evaluated so far in the file it names.
+constexpr const char* scriptCountVariable = "KELVANE_WEBVIEW_SCRIPT_COUNT";
+
+/** A web view and the editor view it serves now (0 while kept for the next editor). */
+struct Page
+{
+    WebKitWebView* web = nullptr;
+    std::uint32_t viewId = 0;
+    std::string shownUri;
+};
+
+/** An editor's view: its plug and the page inside. */
+struct View
+{
+    GtkWidget* plug = nullptr;
+    Page* page = nullptr;
+};
+
 struct HelperState
 {
-    WebKitWebView* view = nullptr;
+    WebKitWebContext* context = nullptr;
     frames::Decoder decoder;
     std::map<std::uint32_t, WebKitURISchemeRequest*> pendingRequests;
     std::uint32_t nextRequestId = 1;
+    std::map<std::uint32_t, View> views;
+    View spare; // the last closed view, its page loaded, for the next editor to embed
+    unsigned long scriptsEvaluated = 0;
+    bool keysLent = false;
+    Window keysReturnTo = None; // the focus the keyboard goes back to after a text field
 };
 
 HelperState state;
@@ -55,11 +107,6 @@ void quit()
 {
     if (gtk_main_level() > 0)
         gtk_main_quit();
-}
-
-void onPlugDestroyed (GtkWidget*, gpointer)
-{
-    quit();
 }
 
 void send (frames::Type type, std::string_view payload)
@@ -103,18 +150,190 @@ void answerResource (std::string_view payload)
     g_object_unref (request);
 }
 
+WebKitWebView* makeWebView (Page* page);
+
+// Key presses over the page belong to the host: with no key events selected on the
+// plug's X window, the server hands them on to the embedding window.
+void passKeysToTheEmbedder (GtkWidget* plug)
+{
+    auto* window = gtk_widget_get_window (plug);
+    if (window == nullptr)
+        return;
+    auto* display = GDK_WINDOW_XDISPLAY (window);
+    const auto xid = GDK_WINDOW_XID (window);
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, xid, &attributes) != 0)
+        XSelectInput (display, xid, attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
+    XSetWindowBackground (display, xid, surfacePixel);
+}
+
+// While the page edits a text field it needs the keys: the plug selects them again and
+// takes the keyboard focus, and hands it back to where it was (the host) when the
+// field closes, unless the user has put it elsewhere meanwhile.
+void lendKeys (const View& view, bool wanted)
+{
+    auto* window = gtk_widget_get_window (view.plug);
+    if (window == nullptr || wanted == state.keysLent)
+        return;
+    auto* gdkDisplay = gdk_window_get_display (window);
+    auto* display = GDK_WINDOW_XDISPLAY (window);
+    const auto xid = GDK_WINDOW_XID (window);
+    constexpr long keyMask = KeyPressMask | KeyReleaseMask;
+
+    gdk_x11_display_error_trap_push (gdkDisplay);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, xid, &attributes) != 0)
+    {
+        if (wanted)
+        {
+            XSelectInput (display, xid, attributes.your_event_mask | keyMask);
+            state.keysReturnTo = focus;
+            XSetInputFocus (display, xid, RevertToParent, CurrentTime);
+            gtk_widget_grab_focus (GTK_WIDGET (view.page->web));
+        }
+        else
+        {
+            XSelectInput (display, xid, attributes.your_event_mask & ~keyMask);
+            if (focus == xid)
+                XSetInputFocus (display, state.keysReturnTo, RevertToParent, CurrentTime);
+        }
+        state.keysLent = wanted;
+    }
+    gdk_x11_display_error_trap_pop_ignored (gdkDisplay);
+}
+
+gboolean onPlugMapped (GtkWidget* plug, GdkEvent*, gpointer)
+{
+    passKeysToTheEmbedder (plug);
+    return FALSE;
+}
+
+// The embedder letting go of the plug is not the end of the view: the plug-in says
+// when it is done (closeView), and the page is kept for the next editor.
+gboolean onPlugDeleted (GtkWidget*, GdkEvent*, gpointer)
+{
+    return TRUE;
+}
+
+View makeView()
+{
+    auto* page = new Page();
+    page->web = makeWebView (page);
+    auto* plug = gtk_plug_new (0);
+    gtk_widget_override_background_color (plug, GTK_STATE_FLAG_NORMAL, &surfaceColour);
+    gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (page->web));
+    g_signal_connect (plug, "delete-event", G_CALLBACK (onPlugDeleted), nullptr);
+    g_signal_connect (plug, "map-event", G_CALLBACK (onPlugMapped), nullptr);
+    gtk_widget_show_all (plug);
+    gtk_widget_realize (plug);
+    passKeysToTheEmbedder (plug);
+    return View { plug, page };
+}
+
+void openView (std::uint32_t id)
+{
+    if (state.views.count (id) != 0)
+        return;
+
+    // The kept view is embedded as it is: its page is drawn already and only repaints.
+    const bool kept = state.spare.plug != nullptr;
+    const auto view = kept ? state.spare : makeView();
+    state.spare = {};
+    view.page->viewId = id;
+    state.views[id] = view;
+
+    send (frames::Type::ready, frames::withId (id, std::to_string ((unsigned long) gtk_plug_get_id (GTK_PLUG (view.plug)))));
+    if (kept)
+        webkit_web_view_evaluate_javascript (view.page->web, announceAgain, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void countScript()
+{
+    ++state.scriptsEvaluated;
+    const char* path = std::getenv (scriptCountVariable);
+    if (path == nullptr)
+        return;
+    // Written beside and renamed, so a reader never sees a half-written number.
+    const auto partial = std::string (path) + ".part";
+    if (FILE* file = std::fopen (partial.c_str(), "w"))
+    {
+        std::fprintf (file, "%lu\n", state.scriptsEvaluated);
+        std::fclose (file);
+        std::rename (partial.c_str(), path);
+    }
+}
+
+void closeView (std::uint32_t id)
+{
+    const auto found = state.views.find (id);
+    if (found == state.views.end())
+        return;
+
+    const auto view = found->second;
+    lendKeys (view, false); // a field left open goes with its editor
+    state.views.erase (found);
+    view.page->viewId = 0;
+
+    if (state.spare.plug == nullptr && ! view.page->shownUri.empty())
+    {
+        gtk_widget_show (GTK_WIDGET (view.page->web));
+        state.spare = view;
+        return;
+    }
+    gtk_widget_destroy (view.plug);
+    delete view.page;
+}
+
+Page* pageOf (std::string_view payload)
+{
+    if (payload.size() < 4)
+        return nullptr;
+    const auto found = state.views.find (frames::readU32 (payload, 0));
+    return found == state.views.end() ? nullptr : found->second.page;
+}
+
 void handleFrame (const frames::Frame& frame)
 {
+    const std::string_view payload (frame.payload);
+    const auto rest = payload.size() < 4 ? std::string() : std::string (payload.substr (4));
+
     switch (frame.type)
     {
+        case frames::Type::openView:
+            if (payload.size() >= 4)
+                openView (frames::readU32 (payload, 0));
+            break;
+
+        case frames::Type::closeView:
+            if (payload.size() >= 4)
+                closeView (frames::readU32 (payload, 0));
+            break;
+
         case frames::Type::loadPage:
-            if (isOwnPage (frame.payload.c_str()))
-                webkit_web_view_load_uri (state.view, frame.payload.c_str());
+            // A kept page already shows the address: it is not loaded again.
+            if (auto* page = pageOf (payload); page != nullptr && isOwnPage (rest.c_str()) && page->shownUri != rest)
+            {
+                page->shownUri = rest;
+                webkit_web_view_load_uri (page->web, rest.c_str());
+            }
             break;
 
         case frames::Type::evaluate:
-            webkit_web_view_evaluate_javascript (state.view, frame.payload.data(), (gssize) frame.payload.size(),
-                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+            if (auto* page = pageOf (payload))
+            {
+                webkit_web_view_evaluate_javascript (page->web, rest.data(), (gssize) rest.size(),
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr);
+                countScript();
+            }
+            break;
+
+        case frames::Type::showView:
+            // A hidden web view tells its page so (document.hidden) and draws nothing.
+            if (auto* page = pageOf (payload))
+                gtk_widget_set_visible (GTK_WIDGET (page->web), rest == "1");
             break;
 
         case frames::Type::resourceAnswer:
@@ -161,14 +380,43 @@ void onSchemeRequest (WebKitURISchemeRequest* request, gpointer)
     send (frames::Type::resourceRequest, frames::withId (id, webkit_uri_scheme_request_get_path (request)));
 }
 
-void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
+/** For the page's keyboard event, whether it wants the keyboard; nothing for any other. */
+std::optional<bool> keyboardWanted (JSCValue* value, const gchar* json)
 {
+    std::optional<bool> wanted;
+    JSCValue* event = jsc_value_new_from_json (jsc_value_get_context (value), json);
+    if (event != nullptr && jsc_value_is_object (event))
+    {
+        JSCValue* id = jsc_value_object_get_property (event, "eventId");
+        JSCValue* payload = jsc_value_object_get_property (event, "payload");
+        gchar* name = jsc_value_is_string (id) ? jsc_value_to_string (id) : nullptr;
+        if (name != nullptr && std::string_view (name) == keyboardEvent && jsc_value_is_object (payload))
+        {
+            JSCValue* flag = jsc_value_object_get_property (payload, "wanted");
+            wanted = jsc_value_to_boolean (flag);
+            g_object_unref (flag);
+        }
+        g_free (name);
+        g_object_unref (payload);
+        g_object_unref (id);
+    }
+    if (event != nullptr)
+        g_object_unref (event);
+    return wanted;
+}
+
+void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer pageData)
+{
+    const auto* page = static_cast<Page*> (pageData);
     JSCValue* value = webkit_javascript_result_get_js_value (result);
-    if (! jsc_value_is_string (value))
+    if (page->viewId == 0 || ! jsc_value_is_string (value))
         return;
 
     gchar* json = jsc_value_to_string (value);
-    send (frames::Type::event, json);
+    if (const auto wanted = keyboardWanted (value, json); wanted.has_value())
+        lendKeys (state.views[page->viewId], *wanted);
+    else
+        send (frames::Type::event, frames::withId (page->viewId, json));
     g_free (json);
 }
 
@@ -202,35 +450,48 @@ void onWebProcessTerminated (WebKitWebView* view, WebKitWebProcessTerminationRea
     webkit_web_view_reload (view);
 }
 
-WebKitWebView* makeWebView()
+WebKitWebContext* sharedContext()
 {
-    WebKitWebContext* context = webkit_web_context_new_ephemeral();
-    webkit_web_context_register_uri_scheme (context, scheme, onSchemeRequest, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure (webkit_web_context_get_security_manager (context), scheme);
+    if (state.context == nullptr)
+    {
+        state.context = webkit_web_context_new_ephemeral();
+        webkit_web_context_register_uri_scheme (state.context, scheme, onSchemeRequest, nullptr, nullptr);
+        webkit_security_manager_register_uri_scheme_as_secure (webkit_web_context_get_security_manager (state.context), scheme);
+    }
+    return state.context;
+}
 
+WebKitWebView* makeWebView (Page* page)
+{
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitUserScript* script = webkit_user_script_new (backendScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script (content, script);
     webkit_user_script_unref (script);
-    g_signal_connect (content, "script-message-received::__juce__", G_CALLBACK (onScriptMessage), nullptr);
+    WebKitUserStyleSheet* style = webkit_user_style_sheet_new (embedStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                               WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet (content, style);
+    webkit_user_style_sheet_unref (style);
+    g_signal_connect (content, "script-message-received::__juce__", G_CALLBACK (onScriptMessage), page);
     webkit_user_content_manager_register_script_message_handler (content, handlerName);
 
+    // Drawn in software into the plug's own window: it repaints on every expose (after
+    // a menu or dialog covered it) and costs no GL context under a virtual display. The
+    // page's moving parts are small layers: painting just what they sweep costs a
+    // fraction of compositing the whole view with OpenGL each frame, which without a GPU
+    // (software GL) took a third of a core.
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy (settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
     auto* view = WEBKIT_WEB_VIEW (g_object_new (WEBKIT_TYPE_WEB_VIEW,
-                                                "web-context", context,
+                                                "web-context", sharedContext(),
                                                 "user-content-manager", content,
+                                                "settings", settings,
                                                 nullptr));
     g_object_unref (content);
-    g_object_unref (context);
+    g_object_unref (settings);
 
-    const GdkRGBA black { 0.0, 0.0, 0.0, 1.0 };
-    webkit_web_view_set_background_color (view, &black);
-
-    // The page is small and its moving parts are small layers: painting just what
-    // they sweep costs a fraction of compositing the whole view with OpenGL each
-    // frame, which without a GPU (software GL) took a third of a core.
-    webkit_settings_set_hardware_acceleration_policy (webkit_web_view_get_settings (view),
-                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_web_view_set_background_color (view, &surfaceColour);
 
     g_signal_connect (view, "decide-policy", G_CALLBACK (onDecidePolicy), nullptr);
     g_signal_connect (view, "context-menu", G_CALLBACK (onContextMenu), nullptr);
@@ -272,17 +533,10 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    state.view = makeWebView();
-
-    GtkWidget* plug = gtk_plug_new (0);
-    gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (state.view));
-    g_signal_connect (plug, "destroy", G_CALLBACK (onPlugDestroyed), nullptr);
-    gtk_widget_show_all (plug);
-    gtk_widget_realize (plug);
-
     g_unix_fd_add (socketFd, (GIOCondition) (G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
-    send (frames::Type::ready, std::to_string ((unsigned long) gtk_plug_get_id (GTK_PLUG (plug))));
-
     gtk_main();
-    return 0;
+
+    // WebKit's own processes leave when their connection to us closes; tearing every
+    // view down first would only keep the host waiting.
+    _exit (0);
 }

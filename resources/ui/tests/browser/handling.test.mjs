@@ -24,6 +24,10 @@ async function recordedSurface() {
   return { page, take: () => page.evaluate(() => window.__sent.splice(0)) };
 }
 
+// A press on a knob is a touch for the host: its begin/end pair brackets a drag, and
+// a click on the readout is one (empty) pair too.
+const TOUCH = (bind) => [[bind, '<'], [bind, '>']];
+
 async function wheelOver(page, locator, notches, shift = false) {
   const box = await locator.boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 3);
@@ -44,7 +48,8 @@ describe('fine adjust', () => {
     await page.keyboard.down('Shift');
     await dragKnob(page, 'input.gain', [10, 40]);
     await page.keyboard.up('Shift');
-    assert.deepEqual(await take(), [['input.gain', 0], ['input.gain', 0.3], ['input.gain', 1.2]]);
+    assert.deepEqual(await take(), [['input.gain', '<'], ['input.gain', 0], ['input.gain', '>'],
+      ['input.gain', '<'], ['input.gain', 0.3], ['input.gain', 1.2], ['input.gain', '>']]);
     // Shift in the middle of a drag: no jump, then the fine rate
     const { x, y } = await knobSvg(page, 'output.gain').boundingBox().then((b) => ({ x: b.x + 60, y: b.y + 60 }));
     await page.mouse.move(x, y);
@@ -55,7 +60,8 @@ describe('fine adjust', () => {
     await page.mouse.move(x, y - 81);
     await page.keyboard.up('Shift');
     await page.mouse.up();
-    assert.deepEqual(await take(), [['output.gain', 12], ['output.gain', 12], ['output.gain', 13.2]]);
+    assert.deepEqual(await take(), [['output.gain', '<'], ['output.gain', 12], ['output.gain', 12], ['output.gain', 13.2],
+      ['output.gain', '>']]);
     await page.close();
   });
 });
@@ -122,7 +128,7 @@ describe('typed values', () => {
       await readoutOf(page, bind).click();
       await entryOf(page, bind).fill(text);
       await entryOf(page, bind).press('Enter');
-      const expected = reported.length ? [[bind, '<'], ...reported.map((v) => [bind, v]), [bind, '>']] : [];
+      const expected = [...TOUCH(bind), ...(reported.length ? [[bind, '<'], ...reported.map((v) => [bind, v]), [bind, '>']] : [])];
       assert.deepEqual(await take(), expected, `${bind} "${text}"`);
       assert.equal(await entryOf(page, bind).count(), 0);
       assert.equal(await readoutOf(page, bind).textContent(), shown, `${bind} "${text}"`);
@@ -143,7 +149,7 @@ describe('typed values', () => {
     await readoutOf(page, 'comp.attack').click();
     await page.mouse.click(500, 20); // elsewhere: cancels too
     assert.equal(await entryOf(page, 'comp.attack').count(), 0);
-    assert.deepEqual(await take(), []);
+    assert.deepEqual(await take(), [...TOUCH('output.gain'), ...TOUCH('comp.attack')]);
     assert.equal(await readoutTextOf(page, 'output.gain').textContent(), '0dB');
     await page.close();
   });
@@ -155,7 +161,7 @@ describe('typed values', () => {
     await page.mouse.down();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2 - 40);
     await page.mouse.up();
-    assert.deepEqual(await take(), [['comp.threshold', -6]]);
+    assert.deepEqual(await take(), [['comp.threshold', '<'], ['comp.threshold', -6], ['comp.threshold', '>']]);
     assert.equal(await entryOf(page, 'comp.threshold').count(), 0);
     await page.close();
   });

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace sv
+{
+/** The page's value table: every bind key the page shows, how its value is written from
+    the processor's parameters, and what the page shows now. Values are compared as the
+    script literals the page receives, so a change the page cannot see is no change.
+
+    Each tick the editor asks for the keys whose value differs from what the page shows
+    (changes()); a value the page reported itself is recorded as shown (reported()), so
+    it is never sent back. Keys held by the page (a knob being dragged) are left out
+    until released. Message thread only. */
+class PageParams
+{
+public:
+    /** tooltips reads the tooltip switch, which is not a parameter. */
+    PageParams (juce::AudioProcessorValueTreeState& state, std::function<bool()> tooltips);
+
+    struct Value
+    {
+        juce::String bind, literal;
+    };
+
+    /** Every key with its present value, in page order, all recorded as shown. */
+    std::vector<Value> all();
+
+    /** The keys whose present value the page does not show and that are not held, each
+        recorded as shown. */
+    std::vector<Value> changes();
+
+    /** The page itself set bind: what the parameters now hold is what it shows. */
+    void reported (const juce::String& bind);
+
+    /** While held, bind's host values wait. */
+    void hold (const juce::String& bind);
+    void release (const juce::String& bind);
+    void releaseAll() { held.clear(); }
+    bool isHeld (const juce::String& bind) const { return held.count (bind) != 0; }
+
+    /** The parameters a page control drives (empty for keys that are no parameter). */
+    std::vector<juce::RangedAudioParameter*> parametersOf (const juce::String& bind) const;
+
+    /** One script calling SV.setParam for each value (empty for none). */
+    static juce::String script (const std::vector<Value>& values);
+
+    /** A number as the page scripts carry it: fixed decimals, anything non-finite as 0. */
+    static juce::String fixed (double value, int decimals);
+
+    /** The parameters' ranges, steps, defaults and choices as one JSON object by id. */
+    juce::String layoutJson() const;
+
+private:
+    struct Key
+    {
+        const char* bind;
+        std::vector<const char*> ids;
+        std::function<juce::String()> literal;
+    };
+
+    juce::AudioProcessorValueTreeState& apvts;
+    std::function<bool()> tooltipsOn;
+    std::vector<Key> keys;
+    std::map<juce::String, juce::String> shown;
+    std::set<juce::String> held;
+
+    float raw (const char* id) const;
+    juce::String choiceName (const char* id) const;
+    const Key* find (const juce::String& bind) const;
+};
+} // namespace sv
