@@ -69,9 +69,11 @@ int depthIndexFor (const juce::var& value)
 }
 } // namespace
 
+// The "__warmup__" answer comes once the page's window.SV exists and the hook is in.
 const char* const WebUiEditor::hookScript =
-    "if(window.SV){window.SV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('svparam',{bind:b,value:v});};}"
-    "if(window.__JUCE__&&window.__JUCE__.backend)window.__JUCE__.backend.emitEvent('svparam',{bind:'__warmup__',value:0});";
+    "if(window.SV&&window.__JUCE__&&window.__JUCE__.backend){"
+    "window.SV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('svparam',{bind:b,value:v});};"
+    "window.__JUCE__.backend.emitEvent('svparam',{bind:'__warmup__',value:0});}";
 
 const char* const WebUiEditor::embedStyleScript =
     "(function(){var o=document.getElementById('sv-embedfix');if(o)o.remove();var st=document.createElement('style');"
@@ -109,7 +111,7 @@ sv::WebView::Options WebUiEditor::makeOptions()
         .withResourceProvider (&WebUiEditor::provide)
         .withEventListener ("svparam", [this] (const juce::var& payload) { onParamFromJs (payload); })
         .withFailureListener ([this] (const juce::String& what, const juce::String& remedy) { showFallback (what, remedy); })
-        .withRestartListener ([this] { pageTicks = 0; }); // a fresh page needs the start-up scripts again
+        .withRestartListener ([this] { pageTicks = 0; pageAnswered = false; }); // a fresh page needs the start-up scripts again
 }
 
 void WebUiEditor::showFallback (const juce::String& what, const juce::String& remedy)
@@ -177,7 +179,10 @@ void WebUiEditor::timerCallback()
             syncUiFromParams();
             evaluate (sizeScript (sizeChoice));
         }
-        ++pageTicks;
+        // The windows count from the page's answer: a page that loads slowly (a busy
+        // machine, a host that drives the message loop itself) still gets all of them.
+        if (pageAnswered)
+            ++pageTicks;
     }
     ++tickCount;
 }
@@ -294,6 +299,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     else if (bind == "help.tooltips")   processorRef.showTooltips = isOn (value);
     else if (bind == "help.manual")     openManual();
     else if (bind == "ui.size")         pickSize (numberIn (value));
+    else if (bind == "__warmup__")      pageAnswered = true;
     else if (bind == "vu.ref")
     {
         const double wanted = std::trunc (numberIn (value)); // the page's whole dB; NaN matches none
@@ -306,7 +312,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
             }
         }
     }
-    // "__warmup__", "skin" and anything else: nothing.
+    // "skin" and anything else: nothing.
 }
 
 void WebUiEditor::applySize()

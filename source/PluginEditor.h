@@ -105,6 +105,7 @@ private:
     sv::EditorScale sizePrefs = sv::EditorScale::forThisUser();
     int sizeChoice = sizePrefs.load();
     int pageTicks = 0;
+    bool pageAnswered = false; // the page's hook has answered; start-up windows count from then
     std::unique_ptr<sv::FallbackPanel> fallback;
 
     sv::WebView::Options makeOptions();

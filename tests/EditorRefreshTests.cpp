@@ -33,13 +33,27 @@ TEST_F (EditorRefresh, WithoutAWindowThePageIsRequestedOnceOnTheSixteenthTick)
     EXPECT_EQ (view->pageLoads, 1);
 }
 
-TEST_F (EditorRefresh, StartUpScriptsRunInTheirWindowsAfterTheRequest)
+TEST_F (EditorRefresh, StartUpScriptsRunInTheirWindowsCountedFromThePagesAnswer)
 {
     tickUntilPageRequested();
 
+    // A page still loading: the hook and the style are tried on every tick, nothing is synced.
+    constexpr int loadingTicks = 150;
+    for (int i = 0; i < loadingTicks; ++i)
+    {
+        SCOPED_TRACE ("loading tick " + std::to_string (i));
+        const auto scripts = tick();
+        EXPECT_EQ (count (scripts, WebUiEditor::hookScript), 1);
+        EXPECT_EQ (count (scripts, WebUiEditor::embedStyleScript), 1);
+        EXPECT_EQ (std::count_if (scripts.begin(), scripts.end(), [] (const auto& e) { return isSync (e.script); }), 0);
+    }
+
+    // The tick that brings the hook's answer is the windows' first.
     for (int pageTick = 0; pageTick < 120; ++pageTick)
     {
         SCOPED_TRACE ("page tick " + std::to_string (pageTick));
+        if (pageTick == 0)
+            send ("__warmup__", 0);
         const auto scripts = tick();
 
         ASSERT_FALSE (scripts.empty());
