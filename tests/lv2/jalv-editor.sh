@@ -19,7 +19,12 @@ done
 
 xvfb="" jackd="" jalv=""
 cleanup() {
-    [ -z "$jalv" ] || kill "$jalv" 2> /dev/null || true
+    if [ -n "$jalv" ]; then
+        # jalv closes its JACK client on TERM; the server goes after it.
+        kill "$jalv" 2> /dev/null || true
+        for _ in $(seq 50); do kill -0 "$jalv" 2> /dev/null || break; sleep 0.1; done
+        kill -KILL "$jalv" 2> /dev/null || true
+    fi
     # The JACK server is stopped politely, so it takes its entry out of JACK's shared registry.
     [ -z "$jackd" ] || kill "$jackd" 2> /dev/null || true
     [ -z "$xvfb" ] || kill "$xvfb" 2> /dev/null || true
