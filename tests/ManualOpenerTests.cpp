@@ -103,7 +103,9 @@ TEST (ManualOpener, SaysWhyItCouldNotOpenTheManual)
         SCOPED_TRACE (c.name);
         folders.manualIn (folders.user).deleteFile();
         if (c.manual)
+        {
             ASSERT_TRUE (folders.manualIn (folders.user).replaceWithText ("%PDF-1.4"));
+        }
         int opened = 0;
         std::ostringstream diagnostics;
         const sv::ManualOpener opener ({ folders.user }, [&] (const juce::File&) { ++opened; }, diagnostics,
