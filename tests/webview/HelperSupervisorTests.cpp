@@ -99,8 +99,10 @@ TEST (HelperSupervisor, DeathsAfterStartingAreRetriedUntilThreeFallWithinTenSeco
             const auto failure = supervisor.ended (exited (3), "", c.deathTimesMs[i]);
             EXPECT_EQ (failure.has_value(), (int) i == c.givesUpAt) << "death " << i;
             if (failure.has_value())
+            {
                 EXPECT_EQ (failure->what,
                            "The web view helper stopped 3 times within 10 seconds (last: exited with status 3).");
+            }
         }
     }
 }
