@@ -2,14 +2,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "assist/AssistRecorder.h"
 #include "dsp/SignalPath.h"
 
 #include <atomic>
-#include <vector>
 
 /** The compressor's audio processor: parameters and state; hands the parameters to the
-    signal path each block and publishes the meters and the assist recording the editor
-    reads. */
+    signal path each block and publishes the meters; records the input for the assist. */
 class VcaProcessor : public juce::AudioProcessor
 {
 public:
@@ -47,18 +46,8 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     bool showTooltips = false;
 
-    // Assist recording: filled on the audio thread, read by the editor's timer.
-    std::vector<float> captureMono, captureMeanSquare;
-    std::atomic<int> captureWritePos { 0 };
-    std::atomic<float> capturePeak { 0.0f };
-    std::atomic<bool> captureArmed { false };
-    // Each start of a pass takes a new number; the audio thread publishes the number its
-    // position belongs to, so a block caught in flight by a restart cannot pass off its
-    // older position and peak as the new pass's.
-    std::atomic<unsigned> capturePass { 0 }, captureWritePass { 0 };
-    double captureRate = 48000.0;
-    double assistListenSec = 10.0, assistDeadlineSec = 12.0, assistStartMs = 0.0;
-    int assistState = 0;
+    /** The assist's recording, filled on the audio thread, and its listening pass. */
+    sv::AssistRecorder assistRecorder;
 
     std::atomic<float> meterGrDb { 0.0f };
     std::atomic<float> meterInDb { -60.0f };
@@ -67,10 +56,6 @@ public:
     std::atomic<int> guardTrips { 0 };
 
     int getPreparedBlockSize() const noexcept { return preparedBlock; }
-
-    /** Message thread: samples recorded so far in the current pass (acquire load, so the
-        samples below it are complete), 0 until the audio thread has started the pass. */
-    int capturedSamples() const noexcept;
 
 private:
     struct RawParams
@@ -98,7 +83,6 @@ private:
     /** The signal path's settings from the parameters as they stand; any thread. */
     sv::SignalSettings readSettings() const noexcept;
     void publishMeters() noexcept;
-    void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)
 };

@@ -28,8 +28,9 @@ class SteadyState : public ::testing::TestWithParam<Mode>
 };
 
 /** Switches to each index in turn while playing, then counts the allocations of the
-    following blocks, with the side-chain corner moving every block, and of a block that
-    trips the output guard (a runaway level on the dry share of the mix). */
+    following blocks, with the side-chain corner moving every block and the assist
+    recording, and of a block that trips the output guard (a runaway level on the dry
+    share of the mix). */
 void expectNoAllocationAtAnyIndex (const Mode& mode)
 {
     constexpr int blockSize = 512;
@@ -44,6 +45,7 @@ void expectNoAllocationAtAnyIndex (const Mode& mode)
     test::setParam (processor, "mixWetDry", 0.5f);
     processor.setRateAndBufferSizeDetails (48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
+    processor.assistRecorder.begin();
 
     const auto music = test::makeSine (mode.channels, blockSize, 48000.0, 220.0, 0.8f);
     auto block = music;
