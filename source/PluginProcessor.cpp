@@ -116,8 +116,10 @@ void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
 void VcaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto tree = StateReader::read (data, sizeInBytes);
-    if (tree.isValid())
-        apvts.replaceState (tree);
+    if (! tree.isValid())
+        return;
+    apvts.replaceState (tree);
+    restorePending.store (true, std::memory_order_release);
 }
 
 //==============================================================================
@@ -173,6 +175,9 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 {
     const juce::ScopedNoDenormals noDenormals;
     const sv::OutputGuard::Scope guard (guardTrips, buffer, [this] { reset(); });
+
+    if (restorePending.exchange (false, std::memory_order_acquire))
+        reset();
 
     const int channels = buffer.getNumChannels(), n = buffer.getNumSamples();
     if (channels == 0 || n == 0)

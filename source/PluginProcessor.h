@@ -76,6 +76,9 @@ private:
     RawParams raw;
 
     sv::SignalPath signalPath;
+    // Raised by a state restore; the audio thread's next block starts from the restored
+    // settings as a freshly prepared processor does, instead of ramping and gliding to them.
+    std::atomic<bool> restorePending { false };
     int latencyOsIndex = -1;
     int preparedBlock = 0;
 
