@@ -57,6 +57,10 @@ public:
 
     int getPreparedBlockSize() const noexcept { return preparedBlock; }
 
+    /** The signal path's settings from the parameters as they stand: the one place the
+        parameters become settings. Any thread. */
+    sv::SignalSettings readSettings() const noexcept;
+
 private:
     struct RawParams
     {
@@ -83,8 +87,6 @@ private:
     int preparedBlock = 0;
 
     RawParams lookUpRawParams();
-    /** The signal path's settings from the parameters as they stand; any thread. */
-    sv::SignalSettings readSettings() const noexcept;
     void publishMeters() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)

@@ -153,7 +153,8 @@ AnalysisThread::Verdict analyseRecording (const AssistRecorder::Recording& recor
 
 void AssistPass::analyse (AssistRecorder::Recording recording, double vuRefDb)
 {
-    const auto settings = AssistEngine::Settings::fromParameters (processor.apvts, vuRefDb);
+    const AssistEngine::Settings settings { processor.readSettings(), vuRefDb,
+                                            (int) processor.apvts.getRawParameterValue ("assistDepth")->load() };
     analysedDepth = settings.depth;
     try
     {
