@@ -219,11 +219,6 @@ TEST (State, RestoreIntoARunningProcessorSoundsLikeAFreshOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        juce::AudioProcessor::BusesLayout layout;
-        const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-
         VcaProcessor donor;
         for (const auto& [id, v] : c.restored)
             setRaw (donor, id, v);
@@ -233,7 +228,7 @@ TEST (State, RestoreIntoARunningProcessorSoundsLikeAFreshOne)
         VcaProcessor running, fresh;
         for (auto* p : { &running, &fresh })
         {
-            ASSERT_TRUE (p->setBusesLayout (layout));
+            ASSERT_TRUE (test::setChannels (*p, c.channels));
             p->setNonRealtime (c.offline);
         }
         running.prepareToPlay (rate, blockSize);

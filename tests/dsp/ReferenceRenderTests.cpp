@@ -72,11 +72,7 @@ juce::AudioBuffer<float> programme (int channels, double rate)
 juce::AudioBuffer<float> render (const RenderCase& c)
 {
     VcaProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    EXPECT_TRUE (processor.setBusesLayout (layout));
+    EXPECT_TRUE (test::setChannels (processor, c.channels));
     processor.setNonRealtime (c.offline);
     test::setParam (processor, c.offline ? "osRender" : "osLive", (float) c.osIndex);
     for (const auto& [id, value] : c.settings)

@@ -35,11 +35,7 @@ void expectNoAllocationAtAnyIndex (const Mode& mode)
 {
     constexpr int blockSize = 512;
     VcaProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = mode.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    ASSERT_TRUE (test::setChannels (processor, mode.channels));
     processor.setNonRealtime (mode.offline);
     test::setParam (processor, "threshold", -30.0f);
     test::setParam (processor, "mixWetDry", 0.5f);
