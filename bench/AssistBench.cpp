@@ -57,7 +57,7 @@ void analyseFourteenSeconds (benchmark::State& state)
     const auto capture = recording().capture();
     sv::AssistEngine::Settings settings;
     settings.depth = (int) state.range (0);
-    settings.autoRelease = state.range (1) != 0;
+    settings.signal.autoRelease = state.range (1) != 0;
     for (auto _ : state)
         benchmark::DoNotOptimize (sv::AssistEngine::analyse (capture, settings));
     state.SetItemsProcessed (state.iterations() * capture.numSamples);

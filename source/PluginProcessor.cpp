@@ -116,8 +116,10 @@ void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
 void VcaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto tree = StateReader::read (data, sizeInBytes);
-    if (tree.isValid())
-        apvts.replaceState (tree);
+    if (! tree.isValid())
+        return;
+    apvts.replaceState (tree);
+    restorePending.store (true, std::memory_order_release);
 }
 
 //==============================================================================
@@ -130,15 +132,7 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     latencyOsIndex = signalPath.getOversamplingIndex();
     setLatencySamples (signalPath.getLatencySamples());
 
-    // Same size keeps the storage, so an analysis reading it meanwhile never sees freed memory.
-    captureArmed.store (false, std::memory_order_release);
-    captureRate = newSampleRate;
-    const auto captureSize = (size_t) std::max ((int) (newSampleRate * 14.0), 1);
-    captureMono.assign (captureSize, 0.0f);
-    captureMeanSquare.assign (captureSize, 0.0f);
-    captureWritePos = 0;
-    capturePeak = 0.0f;
-
+    assistRecorder.prepare (newSampleRate);
     publishMeters();
 }
 
@@ -182,13 +176,16 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const juce::ScopedNoDenormals noDenormals;
     const sv::OutputGuard::Scope guard (guardTrips, buffer, [this] { reset(); });
 
+    if (restorePending.exchange (false, std::memory_order_acquire))
+        reset();
+
     const int channels = buffer.getNumChannels(), n = buffer.getNumSamples();
     if (channels == 0 || n == 0)
         return;
     for (int c = 0; c < channels; ++c)
         sv::InputScrub::replaceNonFinite (buffer.getWritePointer (c), n);
 
-    captureInput (buffer);
+    assistRecorder.capture (buffer);
     signalPath.process (buffer.getArrayOfWritePointers(), channels, n, readSettings());
 
     if (signalPath.getOversamplingIndex() != latencyOsIndex)
@@ -197,54 +194,6 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         setLatencySamples (signalPath.getLatencySamples());
     }
     publishMeters();
-}
-
-// Audio thread: no allocation, no lock. Records the block as the host delivered it.
-void VcaProcessor::captureInput (const juce::AudioBuffer<float>& buffer) noexcept
-{
-    const int c = buffer.getNumChannels(), n = buffer.getNumSamples();
-    if (c < 1 || ! captureArmed.load (std::memory_order_relaxed))
-        return;
-
-    // A new pass number means a (re)start since the last store: begin from nothing,
-    // whatever the position and peak hold.
-    const unsigned pass = capturePass.load (std::memory_order_acquire);
-    const bool samePass = pass == captureWritePass.load (std::memory_order_relaxed);
-    const int pos = samePass ? captureWritePos.load (std::memory_order_relaxed) : 0;
-    float peak = samePass ? capturePeak.load (std::memory_order_relaxed) : 0.0f;
-    const int size = (int) captureMono.size();
-    if (n < 1 || pos >= size)
-        return;
-
-    const float* x0 = buffer.getReadPointer (0);
-    const float* x1 = c != 1 ? buffer.getReadPointer (1) : nullptr;
-    const float w = 1.0f / (float) std::min (c, 2);
-    const int count = std::min (n, size - pos);
-    for (int i = 0; i < count; ++i)
-    {
-        float s = x0[i], q = x0[i] * x0[i];
-        peak = std::max (peak, std::abs (x0[i]));
-        if (x1 != nullptr)
-        {
-            s += x1[i];
-            q += x1[i] * x1[i];
-            peak = std::max (peak, std::abs (x1[i]));
-        }
-        captureMono[(size_t) (pos + i)] = w * s;
-        captureMeanSquare[(size_t) (pos + i)] = w * q;
-    }
-    capturePeak.store (peak, std::memory_order_relaxed);
-    captureWritePos.store (pos + count, std::memory_order_release);
-    captureWritePass.store (pass, std::memory_order_release);
-}
-
-int VcaProcessor::capturedSamples() const noexcept
-{
-    // Reading the pass first: a matching pass makes the position that came with it
-    // (or a later one of the same pass) visible.
-    if (captureWritePass.load (std::memory_order_acquire) != capturePass.load (std::memory_order_relaxed))
-        return 0;
-    return captureWritePos.load (std::memory_order_acquire);
 }
 
 //==============================================================================

@@ -2,15 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "assist/AssistRecorder.h"
 #include "dsp/SignalPath.h"
 #include "webview/SharedHelper.h"
 
 #include <atomic>
-#include <vector>
 
 /** The compressor's audio processor: parameters and state; hands the parameters to the
-    signal path each block and publishes the meters and the assist recording the editor
-    reads. */
+    signal path each block and publishes the meters; records the input for the assist. */
 class VcaProcessor : public juce::AudioProcessor
 {
 public:
@@ -52,18 +51,8 @@ public:
         editor's page stays loaded for the next editor of the host process. */
     const std::shared_ptr<sv::SharedHelper> webViewHelper = sv::SharedHelper::instance();
 
-    // Assist recording: filled on the audio thread, read by the editor's timer.
-    std::vector<float> captureMono, captureMeanSquare;
-    std::atomic<int> captureWritePos { 0 };
-    std::atomic<float> capturePeak { 0.0f };
-    std::atomic<bool> captureArmed { false };
-    // Each start of a pass takes a new number; the audio thread publishes the number its
-    // position belongs to, so a block caught in flight by a restart cannot pass off its
-    // older position and peak as the new pass's.
-    std::atomic<unsigned> capturePass { 0 }, captureWritePass { 0 };
-    double captureRate = 48000.0;
-    double assistListenSec = 10.0, assistDeadlineSec = 12.0, assistStartMs = 0.0;
-    int assistState = 0;
+    /** The assist's recording, filled on the audio thread, and its listening pass. */
+    sv::AssistRecorder assistRecorder;
 
     std::atomic<float> meterGrDb { 0.0f };
     std::atomic<float> meterInDb { -60.0f };
@@ -73,9 +62,9 @@ public:
 
     int getPreparedBlockSize() const noexcept { return preparedBlock; }
 
-    /** Message thread: samples recorded so far in the current pass (acquire load, so the
-        samples below it are complete), 0 until the audio thread has started the pass. */
-    int capturedSamples() const noexcept;
+    /** The signal path's settings from the parameters as they stand: the one place the
+        parameters become settings. Any thread. */
+    sv::SignalSettings readSettings() const noexcept;
 
 private:
     struct RawParams
@@ -96,14 +85,14 @@ private:
     RawParams raw;
 
     sv::SignalPath signalPath;
+    // Raised by a state restore; the audio thread's next block starts from the restored
+    // settings as a freshly prepared processor does, instead of ramping and gliding to them.
+    std::atomic<bool> restorePending { false };
     int latencyOsIndex = -1;
     int preparedBlock = 0;
 
     RawParams lookUpRawParams();
-    /** The signal path's settings from the parameters as they stand; any thread. */
-    sv::SignalSettings readSettings() const noexcept;
     void publishMeters() noexcept;
-    void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)
 };

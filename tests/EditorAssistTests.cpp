@@ -47,7 +47,7 @@ struct EditorAssist : EditorFixture
     }
 
     /** Moves the pass's start back so that its deadline has passed. */
-    void pastTheDeadline() { processor.assistStartMs -= 60000.0; }
+    void pastTheDeadline() { processor.assistRecorder.startMs -= 60000.0; }
 
     /** Ticks until a tick evaluates an ASSIST page call; that call, or nothing after many ticks. */
     juce::String tickUntilTheAssistAnswers()
@@ -85,7 +85,7 @@ TEST_F (EditorAssist, EachFailureReasonReachesThePage)
         feedSine (c.seconds, c.peakDbfs, c.clipSample);
         pastTheDeadline();
         EXPECT_EQ (tickUntilTheAssistAnswers(), sv::AssistReport::failureScript (c.reason));
-        EXPECT_EQ (processor.assistState, 0);
+        EXPECT_FALSE (processor.assistRecorder.listening);
     }
 }
 
@@ -109,8 +109,8 @@ TEST_F (EditorAssist, ClosingTheEditorDuringTheAnalysisLeavesNoThread)
 
     editor.reset();
     EXPECT_EQ (runningThreads(), threadsBefore);
-    EXPECT_EQ (processor.assistState, 0);
-    EXPECT_FALSE (processor.captureArmed.load());
+    EXPECT_FALSE (processor.assistRecorder.listening);
+    EXPECT_FALSE (processor.assistRecorder.isArmed());
 }
 
 TEST_F (EditorAssist, CancelDuringTheAnalysisLeavesNoThreadAndSendsNothingLater)

@@ -181,11 +181,12 @@ TEST_F (EditorIntake, TooltipSwitchLivesInTheProcessorNotInTheParameters)
 
 TEST_F (EditorIntake, CancelDisarmsTheRecordingAndGoesIdle)
 {
-    processor.captureArmed = true;
-    processor.assistState = 1;
+    processor.assistRecorder.begin();
+    processor.assistRecorder.listening = true;
     send ("assist.cancel", 1);
-    EXPECT_FALSE (processor.captureArmed.load());
-    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_FALSE (processor.assistRecorder.isArmed());
+    EXPECT_TRUE (processor.assistRecorder.monoSamples().empty()) << "the recording's memory is freed";
+    EXPECT_FALSE (processor.assistRecorder.listening);
     EXPECT_TRUE (view->scripts.empty());
 }
 
@@ -220,22 +221,22 @@ TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
     tickUntilPageRequested();
 
     send ("assist.run", true);
-    EXPECT_TRUE (processor.captureArmed.load());
-    EXPECT_EQ (processor.assistState, 1);
+    EXPECT_TRUE (processor.assistRecorder.isArmed());
+    EXPECT_TRUE (processor.assistRecorder.listening);
 
     send ("assist.cancel", true);
-    EXPECT_FALSE (processor.captureArmed.load());
-    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_FALSE (processor.assistRecorder.isArmed());
+    EXPECT_FALSE (processor.assistRecorder.listening);
 
     // A pass whose deadline has already passed with nothing recorded fails on the next tick.
     send ("assist.run", true);
-    processor.assistStartMs -= 60000.0;
+    processor.assistRecorder.startMs -= 60000.0;
     const auto scripts = tick();
     const bool toldIdle = std::any_of (scripts.begin(), scripts.end(), [] (const auto& s) {
         return s.script == sv::AssistReport::failureScript (sv::AssistReport::noAudioReason);
     });
     EXPECT_TRUE (toldIdle);
-    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_FALSE (processor.assistRecorder.listening);
 }
 
 TEST_F (EditorIntake, ManualButtonHandsTheInstalledManualToTheOpener)

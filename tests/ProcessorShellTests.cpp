@@ -60,14 +60,11 @@ TEST (ProcessorShell, PreparationSizesEverything)
     p.prepareToPlay (44100.0, 1);
     EXPECT_EQ (p.getPreparedBlockSize(), 16);
     EXPECT_EQ (p.publishedSampleRate.load(), 44100.0);
-    EXPECT_EQ (p.captureMono.size(), (size_t) (44100 * 14));
-    EXPECT_EQ (p.captureMeanSquare.size(), p.captureMono.size());
-    EXPECT_FALSE (p.captureArmed.load());
+    EXPECT_EQ (p.assistRecorder.sampleRate(), 44100.0);
+    EXPECT_FALSE (p.assistRecorder.isArmed());
+    EXPECT_TRUE (p.assistRecorder.monoSamples().empty()) << "the assist's memory waits for a pass";
 
-    // Re-preparing at the same rate keeps the recording's storage.
-    const float* storage = p.captureMono.data();
     p.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (p.captureMono.data(), storage);
     EXPECT_EQ (p.getPreparedBlockSize(), 512);
 }
 

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -193,5 +194,58 @@ TEST (State, MutatedBlobsNeverCrashOrLeaveARange)
             ASSERT_GE (v, range.start) << id << " round " << round;
             ASSERT_LE (v, range.end) << id << " round " << round;
         }
+    }
+}
+
+// A host may restore a state into a processor that is prepared and has been playing
+// other settings: from the next block on it must sound like a fresh processor that was
+// given the state before its preparation.
+TEST (State, RestoreIntoARunningProcessorSoundsLikeAFreshOne)
+{
+    const struct
+    {
+        const char* name;
+        int channels;
+        bool offline;
+        std::vector<std::pair<const char*, float>> restored;
+    } cases[] = {
+        { "gains, mix and live 16x", 2, false, { { "inputGain", 6.0f }, { "outputGain", -4.5f }, { "mixWetDry", 0.4f }, { "osLive", 4.0f } } },
+        { "live Off, slow attack", 2, false, { { "osLive", 0.0f }, { "attack", 60.0f }, { "threshold", -30.0f } } },
+        { "mono, auto release, side-chain filter", 1, false, { { "releaseAuto", 1.0f }, { "scHpFreq", 150.0f }, { "inputGain", -3.0f } } },
+        { "render 128x", 2, true, { { "osRender", 7.0f }, { "ratio", 4.0f }, { "mixWetDry", 0.7f } } },
+    };
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VcaProcessor donor;
+        for (const auto& [id, v] : c.restored)
+            setRaw (donor, id, v);
+        juce::MemoryBlock state;
+        donor.getStateInformation (state);
+
+        VcaProcessor running, fresh;
+        for (auto* p : { &running, &fresh })
+        {
+            ASSERT_TRUE (test::setChannels (*p, c.channels));
+            p->setNonRealtime (c.offline);
+        }
+        running.prepareToPlay (rate, blockSize);
+        auto earlier = test::makeSine (c.channels, 48000, rate, 330.0, 0.7f);
+        test::renderBlocks (running, earlier, blockSize);
+        running.setStateInformation (state.getData(), (int) state.getSize());
+
+        fresh.setStateInformation (state.getData(), (int) state.getSize());
+        fresh.prepareToPlay (rate, blockSize);
+
+        const auto programme = test::makeSine (c.channels, 24000, rate, 1000.0, 0.5f, 0.3);
+        auto fromRunning = programme, fromFresh = programme;
+        test::renderBlocks (running, fromRunning, blockSize);
+        test::renderBlocks (fresh, fromFresh, blockSize);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < programme.getNumSamples(); ++i)
+                ASSERT_EQ (fromRunning.getSample (ch, i), fromFresh.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+        EXPECT_EQ (running.getLatencySamples(), fresh.getLatencySamples());
     }
 }

@@ -15,7 +15,7 @@ AnalysisThread::AnalysisThread (Work work)
     : thread ([this, w = std::move (work)] {
           // On Linux the niceness is the calling thread's own; failing to set it changes nothing else.
           setpriority (PRIO_PROCESS, 0, analysisNiceness);
-          verdict = w (stop, inputReleased);
+          verdict = w (stop);
           done.store (true, std::memory_order_release);
       })
 {
@@ -36,12 +36,6 @@ void AnalysisThread::wait()
 {
     if (thread.joinable())
         thread.join();
-}
-
-void AnalysisThread::waitForInputRelease()
-{
-    if (! inputReleased.load (std::memory_order_acquire))
-        wait();
 }
 
 AnalysisThread::Verdict AnalysisThread::take()

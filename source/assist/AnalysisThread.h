@@ -27,9 +27,9 @@ public:
         juce::String failure;                          // why it failed, for the page and the log
     };
 
-    /** The work: runs once, on the new thread; must return soon after stop turns true,
-        and sets inputReleased once it no longer reads anything of its owner's. */
-    using Work = std::function<Verdict (const std::atomic<bool>& stop, std::atomic<bool>& inputReleased)>;
+    /** The work: runs once, on the new thread; must return soon after stop turns true.
+        It owns what it reads. */
+    using Work = std::function<Verdict (const std::atomic<bool>& stop)>;
 
     /** Starts the work; throws std::system_error when no thread can be had. */
     explicit AnalysisThread (Work);
@@ -45,14 +45,11 @@ public:
     /** Blocks until the verdict is in: for callers without a message loop. */
     void wait();
 
-    /** Blocks, only while the work may still read its owner's data, until it does not. */
-    void waitForInputRelease();
-
     /** The verdict; only once isDone(). */
     Verdict take();
 
 private:
-    std::atomic<bool> stop { false }, done { false }, inputReleased { false };
+    std::atomic<bool> stop { false }, done { false };
     Verdict verdict;
     std::thread thread; // last, so that it starts after everything it uses
 };

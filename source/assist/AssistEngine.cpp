@@ -1,7 +1,6 @@
 #include "AssistEngine.h"
 #include "LevelTrack.h"
 #include "OfflineRerun.h"
-#include "PluginProcessor.h"
 #include "ThresholdSearch.h"
 
 #include <algorithm>
@@ -78,23 +77,6 @@ std::unique_ptr<T[]> allocate (int count) noexcept
 
 } // namespace
 
-AssistEngine::Settings AssistEngine::Settings::fromParameters (const juce::AudioProcessorValueTreeState& apvts,
-                                                               double vuRefDb)
-{
-    const auto raw = [&apvts] (const char* id) { return apvts.getRawParameterValue (id)->load(); };
-    Settings s;
-    s.inputGainDb = raw ("inputGain");
-    s.attackMs = raw ("attack");
-    s.releaseMs = raw ("release");
-    s.autoRelease = raw ("releaseAuto") >= 0.5f;
-    s.ratio = VcaProcessor::ratioForChoice (raw ("ratio"));
-    s.scHpFreq = raw ("scHpFreq");
-    s.vuRefDb = vuRefDb;
-    s.depth = (int) raw ("assistDepth");
-    s.mix = raw ("mixWetDry");
-    return s;
-}
-
 int AssistEngine::targetDb (int depth) noexcept
 {
     return depth == 0 ? 2 : depth == 2 ? 6 : 4;
@@ -122,10 +104,10 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
 
     // Input gain: the mean dB level of the loud parts, after the present input gain,
     // read as VU and brought to 0.
-    const float presentGain = dbToGain (s.inputGainDb);
+    const float presentGain = dbToGain (s.signal.inputGainDb);
     const auto loud = gateLoudParts (capture.meanSquare, n, rate, (double) presentGain * presentGain, true, gate.get(), stop);
     const float vu = loud.count > 0 ? (float) (loud.levelSum / loud.count) - (float) s.vuRefDb + 3.0103f : -60.0f;
-    const float neededGain = s.inputGainDb - vu;
+    const float neededGain = s.signal.inputGainDb - vu;
     r.inputGainDb = std::clamp (neededGain, -24.0f, 24.0f);
     r.inputClamped = std::abs (neededGain - r.inputGainDb) > 0.05f;
 

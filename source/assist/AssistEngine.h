@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/SignalSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -40,18 +42,9 @@ public:
     /** The present settings the analysis works from, read once at its start. */
     struct Settings
     {
-        float inputGainDb = 0.0f;
-        float attackMs = 5.0f;
-        float releaseMs = 200.0f;
-        bool autoRelease = false;
-        float ratio = 4.0f;
-        float scHpFreq = 20.0f;
-        double vuRefDb = -18.0;  // dBFS of a sine peak that reads 0 VU
-        int depth = 1;           // 0 Mild, 1 Moderate, 2 Aggressive
-        float mix = 1.0f;        // wet share
-
-        /** Reads the raw parameter values; vuRefDb comes from the editor's 0 VU menu. */
-        static Settings fromParameters (const juce::AudioProcessorValueTreeState&, double vuRefDb);
+        SignalSettings signal;  // the compressor's settings; the re-run's kernel record comes from them
+        double vuRefDb = -18.0; // dBFS of a sine peak that reads 0 VU
+        int depth = 1;          // 0 Mild, 1 Moderate, 2 Aggressive
     };
 
     /** A stop flag that is never raised, for callers that let the analysis finish. */

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace sv
@@ -33,31 +34,29 @@ AssistPass::~AssistPass() = default;
 
 void AssistPass::start (std::optional<double> tempoBpm, double nowMs)
 {
+    // An analysis still running owns its recording, so the new pass need not wait for it.
     abandonAnalysis();
-    // The new pass records over the old one's samples: no analysis may still be copying
-    // them. One that is has been told to stop and ends within a piece of the copy.
-    for (auto& a : abandoned)
-        a->waitForInputRelease();
-    auto& p = processor;
-    // Disarmed while the pass is reset; the new pass number makes a block still being
-    // captured drop its older position and peak.
-    p.captureArmed.store (false, std::memory_order_release);
+    auto& recorder = processor.assistRecorder;
     const auto lengths = lengthsFor (tempoBpm);
-    p.assistListenSec = lengths.listenSec;
-    p.assistDeadlineSec = lengths.deadlineSec;
-    p.captureWritePos.store (0, std::memory_order_relaxed);
-    p.capturePeak.store (0.0f, std::memory_order_relaxed);
-    p.capturePass.fetch_add (1, std::memory_order_release);
-    p.assistStartMs = nowMs;
-    p.assistState = 1;
-    p.captureArmed.store (true, std::memory_order_release);
+    recorder.listenSec = lengths.listenSec;
+    recorder.deadlineSec = lengths.deadlineSec;
+    recorder.startMs = nowMs;
+    recorder.listening = true;
+    try
+    {
+        recorder.begin();
+    }
+    catch (const std::bad_alloc&)
+    {
+        fail (AssistReport::noMemoryReason);
+    }
 }
 
 void AssistPass::cancel()
 {
     abandonAnalysis();
-    processor.captureArmed.store (false, std::memory_order_release);
-    processor.assistState = 0;
+    processor.assistRecorder.discard();
+    processor.assistRecorder.listening = false;
 }
 
 void AssistPass::abandonAnalysis()
@@ -75,34 +74,35 @@ std::optional<AssistEngine::Result> AssistPass::poll (double nowMs, double vuRef
     if (analysis != nullptr)
         return analysis->isDone() ? report (analysis->take()) : std::nullopt;
 
-    auto& p = processor;
-    if (p.assistState != 1)
+    auto& recorder = processor.assistRecorder;
+    if (! recorder.listening)
         return std::nullopt;
 
-    const int written = p.capturedSamples();
-    if (written < (int) (p.assistListenSec * p.captureRate))
+    const int written = recorder.recordedSamples();
+    const double rate = recorder.sampleRate();
+    if (written < (int) (recorder.listenSec * rate))
     {
-        if ((nowMs - p.assistStartMs) / 1000.0 < p.assistDeadlineSec)
+        if ((nowMs - recorder.startMs) / 1000.0 < recorder.deadlineSec)
             return std::nullopt;
         if (written == 0)
         {
             fail (AssistReport::noAudioReason);
             return std::nullopt;
         }
-        if (written < (int) (minimumSec * p.captureRate))
+        if (written < (int) (minimumSec * rate))
         {
-            fail (AssistReport::tooShortReason (written / p.captureRate, minimumSec));
+            fail (AssistReport::tooShortReason (written / rate, minimumSec));
             return std::nullopt;
         }
     }
 
-    p.captureArmed.store (false, std::memory_order_release);
-    p.assistState = 0;
-    const float peak = p.capturePeak.load (std::memory_order_relaxed);
+    recorder.listening = false;
+    auto recording = recorder.takeRecording();
+    const float peak = recorder.peak();
     if (peak >= clipLimit)
         fail (AssistReport::clippedReason (peak, clipLimit));
     else
-        analyse (std::min ((int) p.captureMono.size(), written), vuRefDb);
+        analyse (std::move (recording), vuRefDb);
     return std::nullopt;
 }
 
@@ -114,29 +114,22 @@ void AssistPass::awaitAnalysis()
 
 namespace
 {
-// The copy and the level check look at the stop flag once a piece.
+// The level check looks at the stop flag once a piece.
 constexpr int piece = 1 << 16;
 
-/** The analysis thread's work: the level check and the analysis, on a copy of the
-    recording, so that nothing the processor does afterwards (a new pass, a
+/** The analysis thread's work: the level check and the analysis of a recording the
+    thread owns, so that nothing the processor does afterwards (a new pass, a
     prepareToPlay) can touch what is being analysed. */
-AnalysisThread::Verdict analyseCopy (const VcaProcessor& p, int count, double rate, const AssistEngine::Settings& settings,
-                                     const std::atomic<bool>& stop, std::atomic<bool>& recordingReleased)
+AnalysisThread::Verdict analyseRecording (const AssistRecorder::Recording& recording, const AssistEngine::Settings& settings,
+                                          const std::atomic<bool>& stop)
 {
     try
     {
-        const auto size = (size_t) std::max (count, 1);
-        const std::unique_ptr<float[]> mono (new float[size]), meanSquare (new float[size]);
+        const int count = (int) recording.mono.size();
         double sum = 0.0;
         for (int start = 0; start < count && ! stop.load (std::memory_order_relaxed); start += piece)
-        {
-            const int length = std::min (piece, count - start);
-            std::copy_n (p.captureMono.data() + start, length, mono.get() + start);
-            std::copy_n (p.captureMeanSquare.data() + start, length, meanSquare.get() + start);
-            for (int i = start; i < start + length; ++i)
-                sum += meanSquare[(size_t) i];
-        }
-        recordingReleased.store (true, std::memory_order_release);
+            for (int i = start; i < std::min (start + piece, count); ++i)
+                sum += recording.meanSquare[(size_t) i];
 
         // Loudness of the raw input over the whole pass, ungated: near silence is no programme.
         const double mean = sum / std::max (count, 1);
@@ -145,7 +138,8 @@ AnalysisThread::Verdict analyseCopy (const VcaProcessor& p, int count, double ra
         if (10.0 * std::log10 (mean) < AssistPass::quietDb)
             return { std::nullopt, AssistReport::tooQuietReason (mean, AssistPass::quietDb) };
 
-        const AssistEngine::Capture capture { mono.get(), meanSquare.get(), count, rate };
+        const AssistEngine::Capture capture { recording.mono.data(), recording.meanSquare.data(), count,
+                                              recording.sampleRate };
         if (auto proposal = AssistEngine::analyse (capture, settings, stop))
             return { std::move (proposal), {} };
     }
@@ -157,17 +151,18 @@ AnalysisThread::Verdict analyseCopy (const VcaProcessor& p, int count, double ra
 }
 } // namespace
 
-void AssistPass::analyse (int count, double vuRefDb)
+void AssistPass::analyse (AssistRecorder::Recording recording, double vuRefDb)
 {
-    const auto settings = AssistEngine::Settings::fromParameters (processor.apvts, vuRefDb);
+    const AssistEngine::Settings settings { processor.readSettings(), vuRefDb,
+                                            (int) processor.apvts.getRawParameterValue ("assistDepth")->load() };
     analysedDepth = settings.depth;
     try
     {
+        // Shared, so the work stays copyable without copying the recording; the memory
+        // goes when the analysis's thread ends.
         analysis = std::make_unique<AnalysisThread> (
-            [&p = processor, count, rate = processor.captureRate, settings] (const std::atomic<bool>& stop,
-                                                                             std::atomic<bool>& released) {
-                return analyseCopy (p, count, rate, settings, stop, released);
-            });
+            [held = std::make_shared<const AssistRecorder::Recording> (std::move (recording)), settings] (
+                const std::atomic<bool>& stop) { return analyseRecording (*held, settings, stop); });
     }
     catch (const std::exception&) // no thread or no memory for one
     {
@@ -196,8 +191,8 @@ std::optional<AssistEngine::Result> AssistPass::report (AnalysisThread::Verdict 
 
 void AssistPass::fail (const juce::String& reason)
 {
-    processor.captureArmed.store (false, std::memory_order_release);
-    processor.assistState = 0;
+    processor.assistRecorder.discard();
+    processor.assistRecorder.listening = false;
     evaluateScript (AssistReport::failureScript (reason));
     writeLine (AssistReport::abortedLine);
     writeLine (AssistReport::reasonLine (reason));

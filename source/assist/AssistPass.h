@@ -2,6 +2,7 @@
 
 #include "AnalysisThread.h"
 #include "AssistEngine.h"
+#include "AssistRecorder.h"
 #include "AssistReport.h"
 
 #include <functional>
@@ -17,11 +18,13 @@ namespace sv
 /** Runs the assist's listening pass for an editor: starts and cancels it and, on each
     editor tick, decides whether it is over and checks the recording; the analysis then
     runs on a thread the pass owns (AnalysisThread), and a later tick tells the page.
-    The processor owns the recording and the listening state, so a pass still listening
-    outlives the editor that started it; an analysis does not. A cancel or a restart
-    abandons it without waiting (a restart only while it may still be copying the
-    recording; later ticks let its thread go once it has stopped), and destroying the
-    pass abandons it and joins its thread; an abandoned result never reaches the page. A failed pass tells the page and the log why. Message thread only.
+    The processor's AssistRecorder holds the recording and the listening state, so a pass
+    still listening outlives the editor that started it; an analysis does not. A pass
+    takes the recording's memory when it starts and hands it to the analysis, which
+    frees it when done. A cancel or a restart abandons an analysis without waiting
+    (later ticks let its thread go once it has stopped), and destroying the pass
+    abandons it and joins its thread; an abandoned result never reaches the page. A
+    failed pass tells the page and the log why. Message thread only.
 
     The editor keeps one of these and calls it from its own members:
         startAssist()  -> start (AssistPass::tempoOf (processor.getPlayHead()), nowMs)
@@ -86,7 +89,7 @@ private:
     std::unique_ptr<AnalysisThread> analysis;
 
     void abandonAnalysis();
-    void analyse (int count, double vuRefDb);
+    void analyse (AssistRecorder::Recording, double vuRefDb);
     std::optional<AssistEngine::Result> report (AnalysisThread::Verdict);
     void fail (const juce::String& reason);
 };

@@ -20,14 +20,14 @@ OfflineAssist::Outcome OfflineAssist::run (VcaProcessor& processor, const juce::
     Outcome outcome;
     AssistPass pass (
         processor, [] (const juce::String&) {}, [&outcome] (const juce::String& line) { outcome.lines.push_back (line); });
-    const double rate = processor.captureRate, vuRef = vuRefDb (processor.apvts);
+    const double rate = processor.assistRecorder.sampleRate(), vuRef = vuRefDb (processor.apvts);
     const int channels = audio.getNumChannels(), total = audio.getNumSamples();
 
     pass.start (tempoBpm, 0.0);
     juce::AudioBuffer<float> block (channels, std::max (blockSize, 1));
     juce::MidiBuffer midi;
     double nowMs = 0.0;
-    for (int start = 0; start < total && processor.assistState == 1; start += blockSize)
+    for (int start = 0; start < total && processor.assistRecorder.listening; start += blockSize)
     {
         const int n = std::min (blockSize, total - start);
         block.setSize (channels, n, false, false, true);
@@ -38,9 +38,9 @@ OfflineAssist::Outcome OfflineAssist::run (VcaProcessor& processor, const juce::
         pass.poll (nowMs, vuRef);
     }
 
-    if (processor.assistState == 1)
+    if (processor.assistRecorder.listening)
     {
-        nowMs = processor.assistDeadlineSec * 1000.0;
+        nowMs = processor.assistRecorder.deadlineSec * 1000.0;
         pass.poll (nowMs, vuRef);
     }
     pass.awaitAnalysis();

@@ -20,25 +20,6 @@ constexpr int piece = 4096;
 // A linear gain the logarithm below can take: far beyond any reduction the kernel makes.
 constexpr float smallestGain = 1e-30f;
 
-KernelParams simulationParams (const AssistEngine::Settings& s, double sampleRate, float thresholdDb) noexcept
-{
-    KernelParams kp;
-    kp.rmsDetect = false;
-    kp.rmsCoef = 0.0f;
-    kp.kneeDb = 6.0f;
-    kp.slope = 1.0f / s.ratio;
-    kp.thresholdDb = thresholdDb;
-    kp.feedback = false;
-    kp.attackCoef = timeToCoef (s.attackMs * 0.001, sampleRate);
-    kp.releaseCoefDeep = timeToCoef (s.autoRelease ? 0.15 : s.releaseMs * 0.001, sampleRate);
-    kp.releaseCoefShallow = timeToCoef (s.autoRelease ? 1.8 : s.releaseMs * 0.001, sampleRate);
-    kp.releaseBlendDb = 6.0f;
-    kp.outSmoothCoef = 0.0f;
-    kp.coefGlideSamples = coefGlideSamplesAt (sampleRate);
-    kp.smoothCoefs = true;
-    return kp;
-}
-
 bool stopped (const std::atomic<bool>& stop) noexcept { return stop.load (std::memory_order_relaxed); }
 
 /** Sums the levels (dB) of the energies it is given, a chunk of logarithms at a time. The
@@ -85,7 +66,7 @@ OfflineRerun::OfflineRerun (const AssistEngine::Capture& c, const AssistEngine::
     const double rate = capture.sampleRate;
     ScHpf hpf;
     hpf.prepare (rate, 2);
-    hpf.setCutoff (s.scHpFreq);
+    hpf.setCutoff (s.signal.scHpFreqHz);
     LevelTrack inputLevel (rate, 1.0);
     LevelSum inputLevels;
 
@@ -117,8 +98,10 @@ std::optional<OfflineRerun::Outcome> OfflineRerun::run (float thresholdDb) const
 {
     const int n = std::max (capture.numSamples, 0);
     const double rate = capture.sampleRate;
-    const float mix = settings.mix;
-    const auto kp = simulationParams (settings, rate, thresholdDb);
+    const float mix = settings.signal.wetShare;
+    auto candidate = settings.signal;
+    candidate.thresholdDb = thresholdDb;
+    const auto kp = candidate.kernelParams (rate);
     const auto& vector = vectorKernels();
     CompKernel kernel;
     DcBlocker dcBlocker;

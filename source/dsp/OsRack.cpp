@@ -27,19 +27,25 @@ void OsRack::reset() noexcept
 
 void OsRack::selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept
 {
-    auto& shared = OsGlobalChoice::instance();
+    const auto& shared = OsGlobalChoice::instance();
     if (isGlobal)
     {
+        // A choice of this instance's own is the latest: it plays at once and asks the
+        // message thread to share it, until the shared record changes after that.
         if (live != lastLive || ! wasGlobal || render != lastRender)
         {
-            shared.live = juce::jlimit (0, maxLiveIndex, live);
-            shared.render = juce::jlimit (0, maxRenderIndex, render);
-            ++shared.changeCount;
+            ownLive = juce::jlimit (0, maxLiveIndex, live);
+            ownRender = juce::jlimit (0, maxRenderIndex, render);
+            ownChoiceSince = shared.changeCount.load (std::memory_order_acquire);
+            playsOwnChoice = true;
+            OsGlobalRequest::instance().post (ownLive, ownRender);
         }
+        if (playsOwnChoice && shared.changeCount.load (std::memory_order_acquire) != ownChoiceSince)
+            playsOwnChoice = false;
         lastLive = live;
         lastRender = render;
-        live = shared.live;
-        render = shared.render;
+        live = playsOwnChoice ? ownLive : shared.live.load();
+        render = playsOwnChoice ? ownRender : shared.render.load();
     }
     else
     {

@@ -2,6 +2,7 @@
 
 #include "HalfbandOversampler.h"
 #include "link/OsGlobalChoice.h"
+#include "link/OsGlobalRequest.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +40,10 @@ public:
     /** Clears the active oversampler's histories, as a switch to it does; allocates nothing. */
     void reset() noexcept;
 
-    /** Picks the active oversampler for this block; audio-thread safe. */
+    /** Picks the active oversampler for this block; audio-thread safe. With isGlobal, a
+        change of live or render (or turning it on) plays at once and is posted to
+        OsGlobalRequest for the link to share; otherwise the shared record is followed.
+        Never writes the record. */
     void selectIndex (int live, int render, bool isGlobal, bool nonRealtime) noexcept;
 
     /** Makes this rack run at another rack's index, resetting the oversampler it
@@ -67,6 +71,10 @@ private:
     int lastLive = -1;
     int lastRender = -1;
     bool wasGlobal = false;
+    // With "osGlobal" on: the choice this instance made last and the record's change
+    // count when it made it; it plays that choice until the record changes.
+    int ownLive = 0, ownRender = 0, ownChoiceSince = 0;
+    bool playsOwnChoice = false;
 };
 
 } // namespace sv

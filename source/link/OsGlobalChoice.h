@@ -6,7 +6,9 @@ namespace sv
 {
 
 /** The live and render oversampling indices shared by every instance in the process that
-    has "osGlobal" on, and a count of their changes. Lock-free: the audio thread reads it. */
+    has "osGlobal" on, and a count of their changes. Written only by the link
+    (OsGlobalLink) on the message thread; the audio thread reads it and posts its own
+    choices to OsGlobalRequest. Lock-free. */
 struct OsGlobalChoice
 {
     std::atomic<int> live { 2 };

@@ -1,5 +1,6 @@
 #include "OsGlobalLink.h"
 
+#include "OsGlobalRequest.h"
 #include "dsp/OsRack.h"
 
 #include <string>
@@ -97,6 +98,7 @@ void OsGlobalLink::publish (int live, int render)
     auto& record = OsGlobalChoice::instance();
     record.live = live;
     record.render = render;
+    ++record.changeCount;
 
     // The number follows the one in the store, read under the store's lock, so two
     // processes never write the same number for different pairs: each later pair
@@ -118,6 +120,9 @@ void OsGlobalLink::publish (int live, int render)
 
 void OsGlobalLink::timerCallback()
 {
+    // First what an instance of this process chose, then what other processes shared.
+    if (const auto wish = OsGlobalRequest::instance().take())
+        publish (wish->first, wish->second);
     int live = 0, render = 0, change = 0;
     if (readShared (live, render, change) && change != lastSerial)
         adopt (live, render, change);
@@ -130,6 +135,7 @@ void OsGlobalLink::adopt (int live, int render, int change)
     auto& record = OsGlobalChoice::instance();
     record.live = live;
     record.render = render;
+    ++record.changeCount;
     ++generation;
 }
 

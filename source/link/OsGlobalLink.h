@@ -45,7 +45,8 @@ public:
         generation. Message thread. */
     void publish (int live, int render);
 
-    /** Takes a pair that another process published into the record. Message thread. */
+    /** Shares the choice an instance of this process posted to OsGlobalRequest, if any,
+        then takes a pair that another process published into the record. Message thread. */
     void timerCallback() override;
 
     /** Increased each time the link changes the record; editors compare it with the

@@ -85,7 +85,7 @@ sv::AssistEngine::Settings settingsWith (double vuRefDb, float inputGainDb = 0.0
 {
     sv::AssistEngine::Settings s;
     s.vuRefDb = vuRefDb;
-    s.inputGainDb = inputGainDb;
+    s.signal.inputGainDb = inputGainDb;
     return s;
 }
 } // namespace
@@ -140,8 +140,8 @@ TEST (AssistEngine, DepthSetsTheThresholdForItsPerHitReduction)
         {
             SCOPED_TRACE (depth);
             auto s = settingsWith (-18.0);
-            s.ratio = c.ratio;
-            s.autoRelease = c.autoRelease;
+            s.signal.ratio = c.ratio;
+            s.signal.autoRelease = c.autoRelease;
             s.depth = depth;
             const auto r = recording.analyse (s);
             EXPECT_FALSE (r.offTarget);
@@ -192,14 +192,14 @@ TEST (AssistEngine, OutputGainMatchesLoudnessOnlyWhenThereIsWetSignal)
 {
     const auto recording = Recording().hits (4.0, -6.0);
     auto s = settingsWith (-18.0);
-    s.ratio = 10.0f;
-    s.attackMs = 0.1f;
+    s.signal.ratio = 10.0f;
+    s.signal.attackMs = 0.1f;
 
-    s.mix = 0.0f;
+    s.signal.wetShare = 0.0f;
     EXPECT_EQ (recording.analyse (s).outputGainDb, 0.0f);
 
     // With the wet path the same material is squashed and needs makeup.
-    s.mix = 1.0f;
+    s.signal.wetShare = 1.0f;
     const auto wet = recording.analyse (s);
     EXPECT_GT (wet.outputGainDb, 1.0f);
     EXPECT_GT (wet.perHitGrDb, 1.0f);
@@ -212,7 +212,7 @@ TEST (AssistEngine, HigherRatioMeetsTheSameTargetWithAHigherThreshold)
     for (const float ratio : { 1.5f, 2.0f, 4.0f, 8.0f })
     {
         auto s = settingsWith (-18.0);
-        s.ratio = ratio;
+        s.signal.ratio = ratio;
         const auto r = recording.analyse (s);
         EXPECT_GT (r.thresholdDb, previous) << ratio;
         EXPECT_EQ (r.offTarget, sv::AssistEngine::isOffTarget (r.perHitGrDb, s.depth));
@@ -238,7 +238,7 @@ TEST (AssistEngine, GateIgnoresTheFirstQuarterSecondAndPartsTwelveDbBelowTheTop)
           Recording().sine (2.0, -18.0).sine (2.0, -22.0), Recording().sine (2.0, -18.0).sine (2.0, -26.0), false },
     };
     auto s = settingsWith (-18.0);
-    s.ratio = 10.0f;
+    s.signal.ratio = 10.0f;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

@@ -52,7 +52,7 @@ TEST (AssistOutOfMemory, AnalysisWithoutWorkingMemoryFailsThePassAndEndsIdle)
     refuseLargeBlocks = false;
     pass.poll (10533.0, -18.0);
 
-    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_FALSE (processor.assistRecorder.listening);
     EXPECT_EQ (scripts, std::vector<juce::String> { sv::AssistReport::failureScript (sv::AssistReport::noMemoryReason) });
     EXPECT_EQ (lines, (std::vector<juce::String> { sv::AssistReport::abortedLine,
                                                    sv::AssistReport::reasonLine (sv::AssistReport::noMemoryReason) }));

@@ -99,19 +99,19 @@ struct AssistPassTest : testing::Test
     {
         return scripts == std::vector<juce::String> { sv::AssistReport::failureScript (reason) }
             && lines == std::vector<juce::String> { sv::AssistReport::abortedLine, sv::AssistReport::reasonLine (reason) }
-            && processor.assistState == 0 && ! pass.isAnalysing();
+            && ! processor.assistRecorder.listening && ! pass.isAnalysing();
     }
 
     /** Failed, for whatever reason. */
     bool failed() const
     {
         return scripts.size() == 1 && scripts[0].startsWith ("if(window.SV&&SV.setAssist)SV.setAssist('idle',\"")
-            && lines.size() == 2 && lines[0] == sv::AssistReport::abortedLine && processor.assistState == 0;
+            && lines.size() == 2 && lines[0] == sv::AssistReport::abortedLine && ! processor.assistRecorder.listening;
     }
 
     bool analysed() const
     {
-        return scripts.size() == 1 && processor.assistState == 0
+        return scripts.size() == 1 && ! processor.assistRecorder.listening
             && scripts[0].startsWith ("if(window.SV&&SV.assistResult)SV.assistResult({inputGain:");
     }
 };
@@ -131,10 +131,10 @@ TEST_F (AssistPassTest, ListeningLengthFollowsTheHostTempo)
     {
         SCOPED_TRACE (c.bpm.value_or (-1.0));
         pass.start (c.bpm, 0.0);
-        EXPECT_DOUBLE_EQ (processor.assistListenSec, c.listenSec);
-        EXPECT_DOUBLE_EQ (processor.assistDeadlineSec, c.deadlineSec);
-        EXPECT_EQ (processor.assistState, 1);
-        EXPECT_TRUE (processor.captureArmed.load());
+        EXPECT_DOUBLE_EQ (processor.assistRecorder.listenSec, c.listenSec);
+        EXPECT_DOUBLE_EQ (processor.assistRecorder.deadlineSec, c.deadlineSec);
+        EXPECT_TRUE (processor.assistRecorder.listening);
+        EXPECT_TRUE (processor.assistRecorder.isArmed());
     }
 }
 
@@ -160,12 +160,12 @@ TEST_F (AssistPassTest, FinishesOnTheTickAfterEnoughSamplesBeforeTheDeadline)
     feedSine (10.0 - 1.0 / rate); // one sample short of 10 s
     pass.poll (1000.0, -18.0);
     EXPECT_TRUE (scripts.empty());
-    EXPECT_EQ (processor.assistState, 1);
+    EXPECT_TRUE (processor.assistRecorder.listening);
 
     feed ({ { 0.1f }, { 0.1f } });
-    EXPECT_EQ (processor.capturedSamples(), 480000);
+    EXPECT_EQ (processor.assistRecorder.recordedSamples(), 480000);
     pass.poll (1033.0, -18.0);
-    EXPECT_FALSE (processor.captureArmed.load());
+    EXPECT_FALSE (processor.assistRecorder.isArmed());
     EXPECT_TRUE (pass.isAnalysing());
     EXPECT_TRUE (scripts.empty()); // the tick that hands over does not wait for the analysis
 
@@ -260,11 +260,11 @@ TEST_F (AssistPassTest, MonoCaptureIsTheInputAndItsSquare)
     const auto x = noise (4321, 11);
     pass.start (std::nullopt, 0.0);
     feed ({ x });
-    ASSERT_EQ (processor.capturedSamples(), (int) x.size());
+    ASSERT_EQ (processor.assistRecorder.recordedSamples(), (int) x.size());
     for (size_t i = 0; i < x.size(); ++i)
     {
-        ASSERT_EQ (processor.captureMono[i], x[i]) << i;
-        ASSERT_EQ (processor.captureMeanSquare[i], x[i] * x[i]) << i;
+        ASSERT_EQ (processor.assistRecorder.monoSamples()[i], x[i]) << i;
+        ASSERT_EQ (processor.assistRecorder.meanSquareSamples()[i], x[i] * x[i]) << i;
     }
 }
 
@@ -276,15 +276,15 @@ TEST_F (AssistPassTest, OppositeStereoChannelsCancelInMonoButKeepTheirEnergy)
         s = -s;
     pass.start (std::nullopt, 0.0);
     feed ({ x, inverted });
-    ASSERT_EQ (processor.capturedSamples(), (int) x.size());
+    ASSERT_EQ (processor.assistRecorder.recordedSamples(), (int) x.size());
     float peak = 0.0f;
     for (size_t i = 0; i < x.size(); ++i)
     {
-        ASSERT_EQ (processor.captureMono[i], 0.0f) << i;
-        ASSERT_EQ (processor.captureMeanSquare[i], x[i] * x[i]) << i;
+        ASSERT_EQ (processor.assistRecorder.monoSamples()[i], 0.0f) << i;
+        ASSERT_EQ (processor.assistRecorder.meanSquareSamples()[i], x[i] * x[i]) << i;
         peak = std::max (peak, std::abs (x[i]));
     }
-    EXPECT_EQ (processor.capturePeak.load(), peak);
+    EXPECT_EQ (processor.assistRecorder.peak(), peak);
 }
 
 TEST_F (AssistPassTest, OppositeStereoChannelsPassTheLevelCheck)
@@ -304,45 +304,54 @@ TEST_F (AssistPassTest, CancelDisarmsSilentlyAndALaterRunStartsEmpty)
     pass.start (std::nullopt, 0.0);
     feedSine (2.0);
     pass.cancel();
-    EXPECT_FALSE (processor.captureArmed.load());
-    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_FALSE (processor.assistRecorder.isArmed());
+    EXPECT_FALSE (processor.assistRecorder.listening);
 
     feedSine (1.0);
-    EXPECT_EQ (processor.capturedSamples(), 96000);
+    EXPECT_EQ (processor.assistRecorder.recordedSamples(), 96000);
     pass.poll (20000.0, -18.0);
     EXPECT_TRUE (scripts.empty());
     EXPECT_TRUE (lines.empty());
 
     pass.start (std::nullopt, 30000.0);
-    EXPECT_EQ (processor.capturedSamples(), 0);
-    EXPECT_EQ (processor.capturePeak.load(), 0.0f);
+    EXPECT_EQ (processor.assistRecorder.recordedSamples(), 0);
+    EXPECT_EQ (processor.assistRecorder.peak(), 0.0f);
     const std::vector<float> quiet (1000, 0.25f);
     feed ({ quiet, quiet });
-    EXPECT_EQ (processor.capturedSamples(), 1000);
-    EXPECT_EQ (processor.captureMono[0], 0.25f);
-    EXPECT_EQ (processor.capturePeak.load(), 0.25f);
+    EXPECT_EQ (processor.assistRecorder.recordedSamples(), 1000);
+    EXPECT_EQ (processor.assistRecorder.monoSamples()[0], 0.25f);
+    EXPECT_EQ (processor.assistRecorder.peak(), 0.25f);
 }
 
-// A block that read the old pass's position and peak just before a restart stores them
-// after it; the restart must still win.
-TEST_F (AssistPassTest, RestartWinsOverABlockStillStoringTheOldPass)
+// The recording's memory is the largest thing an instance could hold: it exists only
+// from the start of a pass until the analysis that took it is done.
+TEST_F (AssistPassTest, TheRecordingHoldsMemoryOnlyWhileAPassNeedsIt)
 {
+    const auto& recorder = processor.assistRecorder;
+    const auto capacity = (size_t) (rate * sv::AssistRecorder::capacitySeconds);
+    EXPECT_EQ (recorder.monoSamples().capacity(), 0u) << "prepared, idle";
+
     pass.start (std::nullopt, 0.0);
-    feedSine (2.0, -3.0);
-    const unsigned oldPass = processor.capturePass.load();
+    EXPECT_EQ (recorder.monoSamples().size(), capacity);
+    EXPECT_EQ (recorder.meanSquareSamples().size(), capacity);
+    pass.cancel();
+    EXPECT_EQ (recorder.monoSamples().capacity(), 0u) << "cancelled";
 
-    pass.start (std::nullopt, 100.0);
-    // What the block in flight does last: its older position, peak and pass number.
-    processor.capturePeak.store (0.7f);
-    processor.captureWritePos.store (96000 + blockSize);
-    processor.captureWritePass.store (oldPass);
+    pass.start (std::nullopt, 0.0);
+    feedSine (1.0, -0.001);
+    pass.poll (16000.0, -18.0);
+    EXPECT_TRUE (failed());
+    EXPECT_EQ (recorder.meanSquareSamples().capacity(), 0u) << "failed";
 
-    EXPECT_EQ (processor.capturedSamples(), 0);
-    const std::vector<float> quiet (700, 0.1f);
-    feed ({ quiet, quiet });
-    EXPECT_EQ (processor.capturedSamples(), 700);
-    EXPECT_EQ (processor.capturePeak.load(), 0.1f);
-    EXPECT_EQ (processor.captureMono[0], 0.1f);
+    scripts.clear();
+    lines.clear();
+    pass.start (std::nullopt, 0.0);
+    feedSine (10.0);
+    pass.poll (10000.0, -18.0);
+    EXPECT_TRUE (pass.isAnalysing());
+    EXPECT_EQ (recorder.monoSamples().capacity(), 0u) << "handed to the analysis";
+    pass.awaitAnalysis();
+    EXPECT_TRUE (pass.poll (10033.0, -18.0).has_value());
 }
 
 TEST_F (AssistPassTest, PrepareToPlayDuringAPassEndsItAtTheDeadlineWithTheFailure)
@@ -351,7 +360,7 @@ TEST_F (AssistPassTest, PrepareToPlayDuringAPassEndsItAtTheDeadlineWithTheFailur
     feedSine (3.0);
     processor.prepareToPlay (rate, blockSize);
     feedSine (1.0);
-    EXPECT_EQ (processor.assistState, 1);
+    EXPECT_TRUE (processor.assistRecorder.listening);
     pass.poll (15999.0, -18.0);
     EXPECT_TRUE (scripts.empty());
     pass.poll (16000.0, -18.0);
@@ -447,7 +456,7 @@ TEST_F (AssistPassTest, CancelDuringTheAnalysisLeavesNoThreadAndNoResult)
     ASSERT_TRUE (pass.isAnalysing());
     pass.cancel();
     EXPECT_FALSE (pass.isAnalysing());
-    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_FALSE (processor.assistRecorder.listening);
 
     // The cancel does not wait; the ticks after it let the stopped thread go, and however
     // long the abandoned analysis would have taken, nothing of it comes back.
@@ -493,7 +502,7 @@ TEST_F (AssistPassTest, DestroyingThePassDuringTheAnalysisLeavesNoThread)
     own.reset();
     EXPECT_EQ (runningThreads(), threadsBefore);
     EXPECT_TRUE (ownScripts.empty());
-    EXPECT_EQ (processor.assistState, 0);
+    EXPECT_FALSE (processor.assistRecorder.listening);
 }
 
 // The same race for real: an audio thread feeds blocks whose level falls block by block
@@ -524,11 +533,11 @@ TEST_F (AssistPassTest, RestartsRacingTheAudioThreadNeverKeepTheOldPass)
     {
         const int before = blocksStarted.load();
         pass.start (std::nullopt, 0.0);
-        while (processor.capturedSamples() == 0)
+        while (processor.assistRecorder.recordedSamples() == 0)
             std::this_thread::yield();
-        const float first = processor.captureMono[0];
+        const float first = processor.assistRecorder.monoSamples()[0];
         EXPECT_LE (first, levelOfBlock (before)) << round;
-        EXPECT_EQ (processor.capturePeak.load(), first) << round;
+        EXPECT_EQ (processor.assistRecorder.peak(), first) << round;
     }
 
     stop = true;

@@ -36,7 +36,7 @@ TEST (OfflineAssist, ProposesOrFailsWithItsReasonLikeAnEditorPass)
         processor.prepareToPlay (rate, blockSize);
         const auto outcome = sv::OfflineAssist::run (processor, c.audio, blockSize, c.bpm);
         EXPECT_EQ (outcome.proposal.has_value(), c.failure.isEmpty());
-        EXPECT_EQ (processor.assistState, 0);
+        EXPECT_FALSE (processor.assistRecorder.listening);
         if (outcome.proposal.has_value())
         {
             EXPECT_NEAR (outcome.proposal->inputGainDb, 0.0f, 0.05f);
@@ -56,7 +56,7 @@ TEST (OfflineAssist, ListensOnlyToTheStartThePassNeeds)
     processor.prepareToPlay (rate, blockSize);
     const auto outcome = sv::OfflineAssist::run (processor, test::makeSineFile (9.0, -18.0), blockSize, 480.0);
     ASSERT_TRUE (outcome.proposal.has_value());
-    EXPECT_EQ (processor.capturedSamples(), 4 * 48000);
+    EXPECT_EQ (processor.assistRecorder.recordedSamples(), 4 * 48000);
 }
 
 TEST (OfflineAssist, VuReferenceComesFromTheChoiceName)

@@ -30,11 +30,7 @@ constexpr int channelCounts[] = { 1, 2 };
 juce::AudioBuffer<float> renderThrough (int channels, juce::AudioBuffer<float> audio, int& guardTrips)
 {
     VcaProcessor p;
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    EXPECT_TRUE (p.setBusesLayout (layout));
+    EXPECT_TRUE (test::setChannels (p, channels));
     test::setParam (p, "threshold", -30.0f);
     test::setParam (p, "mixWetDry", 0.7f);
     p.setRateAndBufferSizeDetails (48000.0, blockSize);

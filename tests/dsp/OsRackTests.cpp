@@ -1,4 +1,6 @@
 #include "dsp/OsRack.h"
+#include "link/LinkTestSupport.h"
+#include "link/OsGlobalLink.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ struct OsRackTest : ::testing::Test
     {
         sv::OsGlobalChoice::instance().live = savedLive;
         sv::OsGlobalChoice::instance().render = savedRender;
+        sv::OsGlobalRequest::instance().take(); // no wish of these racks reaches a later test's link
     }
 
     /** Largest output magnitude when the active oversampler runs a block of silence:
@@ -86,45 +89,56 @@ TEST_F (OsRackTest, ReportsNoLatencyWhenOffAndAWholeNumberOtherwise)
     }
 }
 
-TEST_F (OsRackTest, TurningGlobalOnPublishesEvenUnchangedValues)
+TEST_F (OsRackTest, TurningGlobalOnAsksToShareEvenUnchangedValuesAndNeverWritesTheRecord)
 {
     auto& shared = sv::OsGlobalChoice::instance();
+    auto& request = sv::OsGlobalRequest::instance();
     shared.live = 2;
     shared.render = 4;
     const int count = shared.changeCount;
+    using Wish = std::optional<std::pair<int, int>>;
 
     rack.selectIndex (2, 4, true, false);
-    EXPECT_EQ (shared.changeCount, count + 1);
+    EXPECT_EQ (request.take(), (Wish { { 2, 4 } }));
     rack.selectIndex (2, 4, true, false);
-    EXPECT_EQ (shared.changeCount, count + 1) << "nothing changed, nothing published";
+    EXPECT_EQ (request.take(), Wish {}) << "nothing changed, nothing asked";
     rack.selectIndex (3, 4, true, false);
-    EXPECT_EQ (shared.changeCount, count + 2);
-    EXPECT_EQ (shared.live, 3);
+    EXPECT_EQ (request.take(), (Wish { { 3, 4 } }));
+    EXPECT_EQ (rack.getIndex(), 3) << "its own choice plays at once";
 
-    // Published values are clamped; the remembered ones are not.
+    // Asked for clamped; the remembered values are not.
     rack.selectIndex (9, -2, true, false);
-    EXPECT_EQ (shared.live, 4);
-    EXPECT_EQ (shared.render, 0);
-    const int afterClamp = shared.changeCount;
+    EXPECT_EQ (request.take(), (Wish { { 4, 0 } }));
     rack.selectIndex (9, -2, true, false);
-    EXPECT_EQ (shared.changeCount, afterClamp);
+    EXPECT_EQ (request.take(), Wish {});
+
+    EXPECT_EQ (shared.changeCount, count);
+    EXPECT_EQ (shared.live, 2);
+    EXPECT_EQ (shared.render, 4);
 }
 
-TEST_F (OsRackTest, GlobalFollowsAnotherInstanceAndResetsTheNewOversampler)
+TEST_F (OsRackTest, GlobalFollowsAnotherInstanceOnceTheLinkSharesItAndResetsTheNewOversampler)
 {
+    TempFolder folder;
+    sv::OsGlobalLink link { sv::SharedPrefs (folder.file ("prefs")) };
     rack.selectIndex (3, 4, false, false);
     feedNoise(); // leaves 8x ringing
     rack.selectIndex (1, 4, false, false);
 
-    rack.selectIndex (1, 4, true, false); // global on: publishes 2x
+    rack.selectIndex (1, 4, true, false); // global on: asks to share 2x
+    link.timerCallback();
     ASSERT_EQ (rack.getIndex(), 1);
     other.selectIndex (3, 4, true, false); // another instance chooses 8x
+    rack.selectIndex (1, 4, true, false);
+    EXPECT_EQ (rack.getIndex(), 1) << "not shared yet";
+    link.timerCallback(); // the message thread shares it
     rack.selectIndex (1, 4, true, false);  // unchanged own values: follow the record
     EXPECT_EQ (rack.getIndex(), 3);
     EXPECT_EQ (ringingOfActive(), 0.0f) << "the newly chosen oversampler starts clean";
 
     // With global off the record is ignored again.
     other.selectIndex (4, 4, true, false);
+    link.timerCallback();
     rack.selectIndex (1, 4, false, false);
     EXPECT_EQ (rack.getIndex(), 1);
 }

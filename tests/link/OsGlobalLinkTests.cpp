@@ -1,5 +1,6 @@
 #include "link/OsGlobalLink.h"
 #include "LinkTestSupport.h"
+#include "link/OsGlobalRequest.h"
 
 #include <gtest/gtest.h>
 #include <climits>
@@ -166,4 +167,23 @@ TEST_F (OsGlobalLinkStore, PublishingKeepsTheDomainsOtherEntries)
     auto expected = pairEntries (3, 4, 1);
     expected["fooGlobalMode"] = "warm";
     EXPECT_EQ (stored(), expected);
+}
+
+TEST_F (OsGlobalLinkStore, TimerSharesTheLatestChoiceAnInstancePostedOnce)
+{
+    OsGlobalLink link { SharedPrefs (file) };
+    auto& request = sv::OsGlobalRequest::instance();
+    request.post (0, 7);
+    request.post (3, 6); // the later wish replaces the earlier one
+    const int count = record.changeCount, generation = link.generation;
+
+    link.timerCallback();
+    EXPECT_EQ (recordPair(), std::make_pair (3, 6));
+    EXPECT_EQ (stored(), pairEntries (3, 6, 1));
+    EXPECT_EQ (record.changeCount, count + 1);
+    EXPECT_EQ (link.generation, generation + 1);
+
+    link.timerCallback();
+    EXPECT_EQ (stored(), pairEntries (3, 6, 1)) << "taken once";
+    EXPECT_EQ (record.changeCount, count + 1);
 }

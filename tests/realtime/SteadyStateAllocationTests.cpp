@@ -28,22 +28,20 @@ class SteadyState : public ::testing::TestWithParam<Mode>
 };
 
 /** Switches to each index in turn while playing, then counts the allocations of the
-    following blocks, with the side-chain corner moving every block, and of a block that
-    trips the output guard (a runaway level on the dry share of the mix). */
+    following blocks, with the side-chain corner moving every block and the assist
+    recording, and of a block that trips the output guard (a runaway level on the dry
+    share of the mix). */
 void expectNoAllocationAtAnyIndex (const Mode& mode)
 {
     constexpr int blockSize = 512;
     VcaProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = mode.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    ASSERT_TRUE (test::setChannels (processor, mode.channels));
     processor.setNonRealtime (mode.offline);
     test::setParam (processor, "threshold", -30.0f);
     test::setParam (processor, "mixWetDry", 0.5f);
     processor.setRateAndBufferSizeDetails (48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
+    processor.assistRecorder.begin();
 
     const auto music = test::makeSine (mode.channels, blockSize, 48000.0, 220.0, 0.8f);
     auto block = music;

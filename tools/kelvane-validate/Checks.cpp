@@ -230,7 +230,10 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     return d;
 }
 
-CheckResult state (const PluginSource& source)
+/** One round trip of a random state into a second, prepared instance, with the host's
+    bypass switch (where the format has one) set as given: a bypassed pair would sound
+    alike even if the restore did not. */
+CheckResult stateRoundTrip (const PluginSource& source, bool bypassed)
 {
     juce::String error;
     auto original = prepared (source, 48000.0, 512, error);
@@ -240,6 +243,8 @@ CheckResult state (const PluginSource& source)
 
     juce::Random random (3);
     randomiseParameters (*original, random);
+    if (auto* bypass = original->getBypassParameter())
+        bypass->setValue (bypassed ? 1.0f : 0.0f);
     Driver first (*original, 48000.0, 512);
     first.process (512); // lets the formats that report values from the audio thread catch up
 
@@ -271,10 +276,16 @@ CheckResult state (const PluginSource& source)
         if (was != now)
             differing.add (params[i]->getName (64) + " " + was + " vs " + now);
     }
-    const auto detail = juce::String (blob.getSize()) + "-byte state restored into a second instance; "
+    const auto detail = juce::String (bypassed ? "bypassed: " : "playing: ") + juce::String (blob.getSize()) + "-byte state restored into a second instance; "
                       + (differing.isEmpty() ? juce::String ("every value equal") : "differing: " + differing.joinIntoString (", "))
                       + "; largest output difference " + juce::String (worst, 9);
     return { differing.isEmpty() && worst == 0.0f && a.findings.clean(), detail };
+}
+
+CheckResult state (const PluginSource& source)
+{
+    const auto playing = stateRoundTrip (source, false), bypassed = stateRoundTrip (source, true);
+    return { playing.passed && bypassed.passed, playing.detail + "; " + bypassed.detail };
 }
 
 CheckResult corruptState (const PluginSource& source)

@@ -89,6 +89,11 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
 bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
 {
+    // Set after preparing, as a host's automation would: values given before activation
+    // do not reach every plug-in (see the report of the peer run).
+    plugin.setNonRealtime (peer.offline);
+    plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
     std::cout << peer.label << ":";
     for (const auto& setting : peer.settings)
     {
@@ -102,9 +107,6 @@ bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
         (*it)->setValue ((*it)->getValueForText (setting.text));
         std::cout << " " << setting.name << " = " << (*it)->getCurrentValueAsText() << ";";
     }
-    plugin.setNonRealtime (peer.offline);
-    plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    plugin.prepareToPlay (sampleRate, blockSize);
     std::cout << "\n";
     return true;
 }
