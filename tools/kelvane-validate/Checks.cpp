@@ -506,21 +506,26 @@ CheckResult editor (const PluginSource& source)
         pumpMessages (100);
     }
 
-    // Helper processes the editor started must go with it.
+    stop = true;
+    audio.join();
+    const auto clean = driver.findings.clean();
+    const auto findings = driver.findings.describe();
+
+    // The web view helper stays warm for the next editor while the instance lives, and
+    // must go with the instance.
+    instance.reset();
     int leftOver = childProcesses() - childrenBefore;
     for (int wait = 0; wait < 30 && leftOver > 0; ++wait)
     {
         pumpMessages (100);
         leftOver = childProcesses() - childrenBefore;
     }
-    stop = true;
-    audio.join();
 
     if (problem.isEmpty() && leftOver > 0)
-        problem = juce::String (leftOver) + " child processes left after closing";
-    return { problem.isEmpty() && driver.findings.clean(),
+        problem = juce::String (leftOver) + " child processes left after the instance was deleted";
+    return { problem.isEmpty() && clean,
              juce::String (cycles) + " open/close cycles at 1024x512 while audio runs"
-                 + (problem.isEmpty() ? "" : ": " + problem) + "; " + driver.findings.describe() };
+                 + (problem.isEmpty() ? "" : ": " + problem) + "; " + findings };
 }
 } // namespace
 
