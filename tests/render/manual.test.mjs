@@ -10,6 +10,7 @@ import { buildManual } from '../../docs/build-manual.mjs';
 
 const renderer = process.env.KELVANE_RENDER;
 const page = process.env.KELVANE_PAGE;
+const minLinesOnAPage = 10;
 
 test('the manual carries the current panel, parameters, help and latencies', async () => {
   const out = mkdtempSync(join(tmpdir(), 'kelvane-manual-test-'));
@@ -25,6 +26,12 @@ test('the manual carries the current panel, parameters, help and latencies', asy
     assert.ok(text.includes('usage: kelvane-render IN OUT.wav'));
     for (const choice of ['Off', '2x', '16x', '128x']) assert.match(text, new RegExp(`^\\s*${choice}\\s+\\d+ samples`, 'm'));
     for (const heading of ['Troubleshooting', 'The guidance cards', 'ASSIST', 'Oversampling and latency']) assert.ok(text.includes(heading), heading);
+    // No page is left holding a scrap of the one before it (a stray table row).
+    const pages = text.split('\f').filter((p) => p.trim() !== '');
+    pages.slice(0, -1).forEach((p, i) => {
+      const lines = p.split('\n').filter((line) => line.trim() !== '').length;
+      assert.ok(lines >= minLinesOnAPage, `page ${i + 1} holds only ${lines} lines`);
+    });
 
     // The picture is the whole panel, as the page draws it (1024 by 512 at least).
     const png = readFileSync(join(out, 'panel.png'));
