@@ -281,8 +281,9 @@ void WebUiEditor::endGesture (const juce::String& bind)
         return;
     for (auto* param : found->second)
         param->endChangeGesture();
-    openGestures.erase (found);
+    // Released before the erase: bind may be the erased entry's own key.
     pageParams.release (bind);
+    openGestures.erase (found);
 }
 
 void WebUiEditor::endAllGestures()
