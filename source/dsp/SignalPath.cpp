@@ -64,10 +64,7 @@ void SignalPath::reset (const SignalSettings& settings) noexcept
 void SignalPath::selectOversampling (const SignalSettings& s) noexcept
 {
     audioRack.selectIndex (s.osLiveIndex, s.osRenderIndex, s.osGlobal, s.nonRealtime);
-    detectorRack.selectIndex (s.osLiveIndex, s.osRenderIndex, s.osGlobal, s.nonRealtime);
-
-    // Another instance may publish between the two selections; the two paths must run
-    // at the same rate, so the detector follows the audio rack.
+    // The two paths must run at the same rate: the detector follows the audio rack's choice.
     detectorRack.matchIndex (audioRack.getIndex());
 }
 
