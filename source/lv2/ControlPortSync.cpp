@@ -54,17 +54,10 @@ void ControlPortSync::applyChangedPorts() noexcept
     }
 }
 
-void ControlPortSync::takePortsAsSeen() noexcept
+void ControlPortSync::takeEveryPortNextRun() noexcept
 {
     for (int i = 0; i < numControls; ++i)
-    {
-        auto& c = controls[(size_t) i];
-        if (c.port != nullptr && std::isfinite (*c.port))
-        {
-            c.lastSeen = *c.port;
-            c.seen = true;
-        }
-    }
+        controls[(size_t) i].seen = false;
 }
 
 void ControlPortSync::notifyListeners()

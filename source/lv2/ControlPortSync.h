@@ -16,8 +16,7 @@ namespace sv
     seen there: the new value goes straight into the parameter and into the raw value
     the signal path reads, without a lock or an allocation, so it is heard in the same
     run(). A value the processor or the editor set meanwhile (the page, the shared
-    oversampling choice, a restored state) therefore stays until the host really moves
-    the port. The parameter's listeners (the editor, the parameter tree that the state
+    oversampling choice) therefore stays until the host really moves the port. The parameter's listeners (the editor, the parameter tree that the state
     is saved from) hear of the change on the message thread a timer tick later. */
 class ControlPortSync : private juce::Timer
 {
@@ -32,10 +31,12 @@ public:
         Non-finite values are ignored. */
     void applyChangedPorts() noexcept;
 
-    /** After a restored state (never during run()): the ports' present values count as
-        seen, so a host that restores the state but leaves its ports as they were cannot
-        undo it, while a port it moves afterwards still counts. */
-    void takePortsAsSeen() noexcept;
+    /** After a restored state (never during run()): every port counts at the next run().
+        Hosts save the ports' values with the state and give them back right after
+        restore(), so the next run() plays the values the host shows, also where the
+        state's own copy is older (a state saved before a run() took the host's last
+        moves). */
+    void takeEveryPortNextRun() noexcept;
 
     /** Tells the parameters' listeners of the changes applied on the audio thread.
         Message thread (or a host thread that saves the state). */

@@ -85,13 +85,11 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
 void Lv2Plugin::activate()
 {
     processor->prepareToPlay (sampleRate, maxBlock);
-    active = true;
 }
 
 void Lv2Plugin::deactivate()
 {
     processor->releaseResources();
-    active = false;
 }
 
 void Lv2Plugin::run (uint32_t frames) noexcept
@@ -140,14 +138,7 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
         return LV2_STATE_ERR_BAD_TYPE;
 
     processor->setStateInformation (blob, (int) size);
-    portSync.takePortsAsSeen();
-
-    // Restored while active, the processor would otherwise meet the restored values in the
-    // next run() as changes from the defaults it was prepared with: a switch of oversampling
-    // (and latency) and gain and mix ramps. Prepared again, it starts from the state as an
-    // instance activated after the restore does. restore() never runs during run().
-    if (active)
-        processor->prepareToPlay (sampleRate, maxBlock);
+    portSync.takeEveryPortNextRun();
     return LV2_STATE_SUCCESS;
 }
 

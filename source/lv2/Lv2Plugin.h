@@ -49,7 +49,6 @@ private:
     ControlPortSync portSync;
     double sampleRate;
     int maxBlock = fallbackMaxBlock;
-    bool active = false;
     std::vector<const float*> inputs;
     std::vector<float*> outputs;
     float* latencyOut = nullptr;

@@ -1,12 +1,15 @@
 -- Run by ardour-session.sh in Ardour's headless Lua session tool. MODE "create": a new
--- session with a test tone into the LV2 on a stereo track, a few parameters moved,
--- exported, saved; MODE "reopen": the saved session loaded again and exported again.
--- Both print one line per parameter as Ardour sees it:
+-- session with a test tone into the LV2 on a stereo track, a few parameters moved, kept
+-- as a user preset, exported, saved; MODE "reopen": the saved session loaded again and
+-- exported again; MODE "preset": the saved session loaded, the parameters moved away,
+-- the preset loaded into the running plug-in and exported again.
+-- Each mode prints one line per parameter as Ardour sees it:
 -- name|value|lower|upper|enumeration|integer|toggled|logarithmic
 -- and a line for each step done, so the caller can tell a finished run from one that died.
 local dir, mode = os.getenv("SESSION_DIR"), os.getenv("MODE")
 local exportDir, exportPreset = os.getenv("EXPORT_DIR"), os.getenv("EXPORT_PRESET")
 local exportSamples = 2 * 48000
+local presetName = "Kelvane test"
 io.stdout:setvbuf("line")
 AudioEngine:set_backend("None (Dummy)", "", "")
 
@@ -33,11 +36,19 @@ if mode == "create" then
     for index, value in pairs({ [2] = -30, [4] = 450, [5] = 1, [7] = 3, [10] = 6 }) do
         ARDOUR.LuaAPI.set_plugin_insert_param(insert, index, value)
     end
+    if not insert:plugin(0):save_preset(presetName).valid then print("FAIL: Ardour cannot save a preset"); os.exit(1) end
 else
     insert = session:route_by_name("Drums"):nth_plugin(1):to_insert()
 end
 
 local plugin = insert:plugin(0)
+if mode == "preset" then
+    for index, value in pairs({ [2] = -10, [4] = 100, [5] = 0, [7] = 1, [10] = 1 }) do
+        ARDOUR.LuaAPI.set_plugin_insert_param(insert, index, value)
+    end
+    local preset = plugin:preset_by_label(presetName)
+    if preset == nil or not plugin:load_preset(preset) then print("FAIL: Ardour cannot find or load the preset"); os.exit(1) end
+end
 for i = 0, plugin:parameter_count() - 1 do
     if plugin:parameter_is_control(i) and plugin:parameter_is_input(i) then
         local _, described = plugin:get_parameter_descriptor(i, ARDOUR.ParameterDescriptor())

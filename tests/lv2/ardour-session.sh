@@ -2,14 +2,16 @@
 # The LV2 in Ardour 7's headless Lua session tool on its dummy backend: a new session
 # shows each parameter with its true range and value, the choices as lists and the
 # switches as toggles; saved and opened again, every value is unchanged, and an export
-# of a test tone through the plug-in is the same sample for sample as before saving.
+# of a test tone through the plug-in is the same sample for sample as before saving; so
+# is an export after a preset of those values is loaded into the running plug-in.
 # usage: ardour-session.sh <kelvane-validate> <Kelvane.lv2 bundle>
 set -euo pipefail
 validate=$1 bundle=$2
-export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd):/usr/lib/lv2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home SESSION_DIR=$work/session
+# The built bundle, the system's plug-ins and the user presets Ardour saves in ~/.lv2.
+export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd):/usr/lib/lv2:$HOME/.lv2"
 here=$(dirname "$0")
 
 # Ardour finds Lua processors and export presets in its user configuration: the tone, and
@@ -50,7 +52,7 @@ PRESET
 # Ardour 7.3's export corrupts its own heap now and then (about one run in four here, also
 # with an empty session and no plug-in): a run that died before its last step is repeated.
 attempts=4
-for mode in create reopen; do
+for mode in create reopen preset; do
     export MODE=$mode EXPORT_DIR=$work/export-$mode
     last_step="DONE export"
     [ $mode = create ] && last_step="DONE save"
@@ -92,7 +94,7 @@ Free-wheeling|0|0|1|false|false|true|false
 ROWS
 
 status=0
-for mode in create reopen; do
+for mode in create reopen preset; do
     if diff "$work/expected" "$work/$mode.txt" > "$work/$mode.diff"; then
         echo "PASS $mode: Ardour shows the 14 parameters (and the free-wheeling switch) as expected"
     else
@@ -102,13 +104,15 @@ for mode in create reopen; do
     fi
 done
 
-# The same two seconds exported before saving and after reopening.
+# The same two seconds exported before saving, after reopening and after the preset load.
 before=$(find "$work/export-create" -name "*.wav" | head -1)
-after=$(find "$work/export-reopen" -name "*.wav" | head -1)
-if [ -z "$before" ] || [ -z "$after" ]; then
-    echo "FAIL: Ardour exported nothing (before saving: ${before:-none}, after reopening: ${after:-none})"
-    exit 1
-fi
-echo -n "re-export after reopening against the export before saving: "
-"$validate" --compare "$before" "$after" -200 || status=1
+for mode in reopen preset; do
+    after=$(find "$work/export-$mode" -name "*.wav" | head -1)
+    if [ -z "$before" ] || [ -z "$after" ]; then
+        echo "FAIL: Ardour exported nothing (before saving: ${before:-none}, $mode: ${after:-none})"
+        exit 1
+    fi
+    echo -n "export after $mode against the export before saving: "
+    "$validate" --compare "$before" "$after" -200 || status=1
+done
 exit $status
