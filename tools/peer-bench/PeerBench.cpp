@@ -89,8 +89,8 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
 bool prepare (juce::AudioPluginInstance& plugin, const Peer& peer)
 {
-    // Set after preparing, as a host's automation would: values given before activation
-    // do not reach every plug-in (see the report of the peer run).
+    // Set after preparing, as a host's automation would: the framework's LV2 hosting makes
+    // a new instance when it prepares one, and values set before that are not passed on.
     plugin.setNonRealtime (peer.offline);
     plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
