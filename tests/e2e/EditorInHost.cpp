@@ -12,6 +12,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #undef KeyPress // the framework's class, not the X event
 
 #include <cmath>
@@ -70,23 +73,37 @@ class ScreenReader
 {
 public:
     ScreenReader() : display (XOpenDisplay (nullptr)) { XSetErrorHandler (countXError); }
-    ~ScreenReader() { if (display != nullptr) XCloseDisplay (display); }
+    ~ScreenReader()
+    {
+        if (display == nullptr)
+            return;
+        dropShared();
+        XCloseDisplay (display);
+    }
 
     Image grab (Rectangle<int> area) const
     {
         Image image (Image::RGB, area.getWidth(), area.getHeight(), true);
-        auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                             (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+        auto* shared = sharedImage (area);
+        auto* x = shared != nullptr ? shared
+                                    : XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                                 (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
         if (x == nullptr)
             return image;
 
+        const Image::BitmapData pixels (image, Image::BitmapData::writeOnly);
         for (int py = 0; py < area.getHeight(); ++py)
+        {
+            auto* out = pixels.getLinePointer (py);
+            const auto* in = reinterpret_cast<const uint32*> (x->data + py * x->bytes_per_line);
             for (int px = 0; px < area.getWidth(); ++px)
             {
-                const auto p = XGetPixel (x, px, py);
-                image.setPixelAt (px, py, Colour ((uint8) (p >> 16), (uint8) (p >> 8), (uint8) p));
+                const auto p = x->bits_per_pixel == 32 ? in[px] : (uint32) XGetPixel (x, px, py);
+                reinterpret_cast<PixelRGB*> (out + px * pixels.pixelStride)->setARGB (0xff, (uint8) (p >> 16), (uint8) (p >> 8), (uint8) p);
             }
-        XDestroyImage (x);
+        }
+        if (shared == nullptr)
+            XDestroyImage (x);
         return image;
     }
 
@@ -102,47 +119,105 @@ public:
 
 private:
     Display* display;
+    // The last area's shared image, kept for the next grab of the same size.
+    mutable XImage* shared = nullptr;
+    mutable XShmSegmentInfo segment {};
+
+    /** The area through shared memory: the benchmark grabs the editor every few
+        milliseconds, and copying it through the X connection would take the server and
+        the processors the time being measured. Nothing when the server cannot share. */
+    XImage* sharedImage (Rectangle<int> area) const
+    {
+        if (shared != nullptr && (shared->width != area.getWidth() || shared->height != area.getHeight()))
+            dropShared();
+        if (shared == nullptr && XShmQueryExtension (display))
+            shared = makeShared (area.getWidth(), area.getHeight());
+        if (shared == nullptr)
+            return nullptr;
+        if (XShmGetImage (display, DefaultRootWindow (display), shared, area.getX(), area.getY(), AllPlanes))
+            return shared;
+        dropShared();
+        return nullptr;
+    }
+
+    XImage* makeShared (int width, int height) const
+    {
+        segment = {};
+        auto* x = XShmCreateImage (display, DefaultVisual (display, DefaultScreen (display)),
+                                   (unsigned) DefaultDepth (display, DefaultScreen (display)), ZPixmap, nullptr, &segment,
+                                   (unsigned) width, (unsigned) height);
+        if (x == nullptr)
+            return nullptr;
+        segment.shmid = shmget (IPC_PRIVATE, (size_t) (x->bytes_per_line * x->height), IPC_CREAT | 0600);
+        auto* memory = segment.shmid < 0 ? (void*) -1 : shmat (segment.shmid, nullptr, 0);
+        if (segment.shmid >= 0)
+            shmctl (segment.shmid, IPC_RMID, nullptr); // freed once both sides let go
+        if (memory == (void*) -1)
+        {
+            XDestroyImage (x);
+            return nullptr;
+        }
+        segment.shmaddr = x->data = static_cast<char*> (memory);
+        segment.readOnly = False;
+        if (! XShmAttach (display, &segment))
+        {
+            shmdt (memory);
+            x->data = nullptr;
+            XDestroyImage (x);
+            return nullptr;
+        }
+        return x;
+    }
+
+    void dropShared() const
+    {
+        if (shared == nullptr)
+            return;
+        XShmDetach (display, &segment);
+        shmdt (segment.shmaddr);
+        shared->data = nullptr;
+        XDestroyImage (shared);
+        shared = nullptr;
+    }
 };
+
+/** The share of the pixels on a grid of the given step that pass the test. */
+template <typename Test>
+double shareOf (const Image& image, int step, Test&& test)
+{
+    const Image::BitmapData pixels (image, Image::BitmapData::readOnly);
+    int passed = 0, seen = 0;
+    for (int y = 0; y < image.getHeight(); y += step)
+        for (int x = 0; x < image.getWidth(); x += step, ++seen)
+            passed += test (pixels.getPixelColour (x, y)) ? 1 : 0;
+    return seen > 0 ? passed / (double) seen : 0.0;
+}
 
 /** The share of pixels that are clearly not black: the surface is dark grey, never black. */
 double paintedShare (const Image& image)
 {
-    int lit = 0;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4)
-            lit += image.getPixelAt (x, y).getBrightness() > 0.08f ? 1 : 0;
-    return lit / (double) ((image.getHeight() / 4) * (image.getWidth() / 4));
+    return shareOf (image, 4, [] (Colour c) { return c.getBrightness() > 0.08f; });
 }
 
 /** The share of the page's pink (readouts, logotype, lit ratio button): only the page draws it. */
 double pinkShare (const Image& image)
 {
-    int pink = 0;
-    for (int y = 0; y < image.getHeight(); y += 2)
-        for (int x = 0; x < image.getWidth(); x += 2)
-        {
-            const auto c = image.getPixelAt (x, y);
-            pink += c.getRed() > 180 && c.getRed() - c.getGreen() > 60 && c.getBlue() > 90 ? 1 : 0;
-        }
-    return pink / (double) ((image.getHeight() / 2) * (image.getWidth() / 2));
+    return shareOf (image, 2, [] (Colour c) { return c.getRed() > 180 && c.getRed() - c.getGreen() > 60 && c.getBlue() > 90; });
 }
 
 /** The share of white or near-white pixels: the page has none. */
 double whiteShare (const Image& image)
 {
-    int white = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            white += image.getPixelAt (x, y).getBrightness() > 0.97f && image.getPixelAt (x, y).getSaturation() < 0.05f ? 1 : 0;
-    return white / (double) (image.getHeight() * image.getWidth());
+    return shareOf (image, 1, [] (Colour c) { return c.getBrightness() > 0.97f && c.getSaturation() < 0.05f; });
 }
 
 double meanDifference (const Image& a, const Image& b)
 {
+    const Image::BitmapData first (a, Image::BitmapData::readOnly), second (b, Image::BitmapData::readOnly);
     double sum = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            sum += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness());
+            sum += std::abs (first.getPixelColour (x, y).getBrightness() - second.getPixelColour (x, y).getBrightness());
     return sum / (a.getWidth() * a.getHeight());
 }
 
@@ -589,6 +664,11 @@ int main (int argc, char** argv)
                              : (argc > 4 && ! fallback ? String (argv[4]).getIntValue() : 10);
     const File scriptCounter (File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("kelvane-scripts", ".txt"));
     setenv ("KELVANE_WEBVIEW_SCRIPT_COUNT", scriptCounter.getFullPathName().toRawUTF8(), 1);
+    const struct Remover
+    {
+        const File file;
+        ~Remover() { file.deleteFile(); }
+    } removeCounterAtTheEnd { scriptCounter };
 
     const ScopedJuceInitialiser_GUI gui;
     ScreenReader screen;
