@@ -120,6 +120,14 @@ void WebUiEditor::resized()
     browser->setBounds (getLocalBounds());
     if (fallback != nullptr)
         fallback->setBounds (getLocalBounds());
+    requestPageOnceInAWindow();
+}
+
+// A host puts the editor into its window without necessarily resizing it afterwards.
+void WebUiEditor::parentHierarchyChanged() { requestPageOnceInAWindow(); }
+
+void WebUiEditor::requestPageOnceInAWindow()
+{
     if (! pageRequested && getPeer() != nullptr)
         requestPage();
 }

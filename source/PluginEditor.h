@@ -47,6 +47,7 @@ public:
     ~WebUiEditor() override;
 
     void resized() override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
 
     /** The page for the root and every path whose last segment has no dot, as
@@ -139,6 +140,7 @@ private:
     void showFallback (const juce::String& what, const juce::String& remedy);
     void pageLost();
     void requestPage();
+    void requestPageOnceInAWindow();
     void evaluate (const juce::String& script, sv::WebView::Delivery delivery = sv::WebView::Delivery::always);
 
     bool followScreen();
