@@ -499,6 +499,18 @@ WebKitWebView* makeWebView (Page* page)
     return view;
 }
 
+// The plug-in's process while it lives.
+pid_t parentAtStart = 0;
+
+// The death signal comes when the thread that started us ends, and the plug-in's process
+// may live on: a plug-in framework hands its own message thread over to the host's when
+// an editor opens. Only a new parent means that the process is gone.
+void onParentThreadEnded (int)
+{
+    if (getppid() != parentAtStart)
+        _exit (0);
+}
+
 bool inheritedSocketIsUsable()
 {
     struct stat info {};
@@ -513,7 +525,9 @@ bool inheritedSocketIsUsable()
 int main (int argc, char** argv)
 {
     // The plug-in may die without closing anything (a crashed or killed host).
-    prctl (PR_SET_PDEATHSIG, SIGTERM);
+    parentAtStart = getppid();
+    std::signal (SIGHUP, onParentThreadEnded);
+    prctl (PR_SET_PDEATHSIG, SIGHUP);
     std::signal (SIGPIPE, SIG_IGN);
 
     if (! inheritedSocketIsUsable())
@@ -522,11 +536,14 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // The plug-in died between starting us and the death signal being set up.
-    if (getppid() == 1)
+    // The plug-in died before the death signal was set up.
+    if (parentAtStart == 1 || getppid() != parentAtStart)
         return 0;
 
     gdk_set_allowed_backends ("x11"); // XEmbed exists only on X11
+    // The plugs draw no GL of their own and WebKit paints in software: setting up GL for
+    // the toolkit would only delay the first page.
+    g_setenv ("GDK_GL", "disable", FALSE);
     if (! gtk_init_check (&argc, &argv))
     {
         std::fprintf (stderr, "kelvane-webview: cannot open the X display\n");
