@@ -134,6 +134,22 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     assistRecorder.prepare (newSampleRate);
     publishMeters();
+    startEditorHelperAhead();
+}
+
+// A plug-in prepared to play live on a desktop is likely to have its editor opened: the
+// web view helper starts now, so that the first editor does not wait for it to come up.
+// Offline renders, the command line and tests (no plug-in format) start nothing.
+void VcaProcessor::startEditorHelperAhead()
+{
+    const bool editorLikely = wrapperType != wrapperType_Undefined && ! isNonRealtime()
+                              && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    if (! editorLikely || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync ([helper = std::weak_ptr<sv::SharedHelper> (webViewHelper)] {
+        if (const auto shared = helper.lock())
+            shared->warmUp (&WebUiEditor::provide);
+    });
 }
 
 // Any thread the host resets from, and the audio thread after a guard trip: allocates nothing.

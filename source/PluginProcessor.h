@@ -67,6 +67,7 @@ public:
     sv::SignalSettings readSettings() const noexcept;
 
 private:
+    void startEditorHelperAhead();
     struct RawParams
     {
         std::atomic<float>* inputGain;

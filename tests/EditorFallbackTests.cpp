@@ -298,6 +298,54 @@ TEST (EditorFallback, OneHelperServesEveryEditorAndOneStartedAgainOpensEachViewA
     EXPECT_EQ (shared.use_count(), 1) << "closed editors let go of the helper";
 }
 
+TEST (EditorFallback, AHelperStartedAheadServesTheFirstEditorAndIsStartedOnlyOnce)
+{
+    const FakeHelpers helpers;
+    // Up at once (as the real helper makes its first view before any editor asks), then
+    // keeps what the plug-in sends in a file of its own run.
+    const auto shared = std::make_shared<sv::SharedHelper> (
+        helpers.make ("records", std::string (windowUpFrame) + "\nexec cat <&3 > \"$0.$$\""));
+    shared->warmUp (&WebUiEditor::provide);
+    ASSERT_TRUE (pumpUntil ([&] { return helpers.pids().size() == 1; }));
+    shared->warmUp (&WebUiEditor::provide);
+
+    const auto opened = [&]
+    {
+        juce::MemoryBlock frames;
+        helpers.folder.getChildFile ("records." + helpers.pids()[0]).loadFileAsData (frames);
+        const std::string bytes (static_cast<const char*> (frames.getData()), frames.getSize());
+        return bytes.find (std::string { 'O', '\1', '\0', '\0', '\0' }) != std::string::npos;
+    };
+    {
+        FallbackRig rig (shared);
+        rig.open();
+        ASSERT_TRUE (pumpUntil (opened));
+        keepRunning (*rig.editor, 30);
+        EXPECT_EQ (rig.editor->getFallback(), nullptr);
+    }
+    EXPECT_EQ (helpers.pids().size(), 1) << "the editor's view opened in the helper started ahead";
+}
+
+TEST (EditorFallback, AHelperThatCannotStartAheadIsTriedAgainOnlyByAnEditor)
+{
+    const FakeHelpers helpers;
+    const auto shared = std::make_shared<sv::SharedHelper> (helpers.make ("exits", "exit 1"));
+    testing::internal::CaptureStderr();
+    shared->warmUp (&WebUiEditor::provide);
+    ASSERT_TRUE (pumpUntil ([&] { return helpers.pids().size() == 1 && shared->getPid() == -1; }));
+    shared->warmUp (&WebUiEditor::provide);
+    // Nothing is to happen: long enough for a helper to start and say so.
+    const auto settled = juce::Time::getMillisecondCounterHiRes() + 300.0;
+    pumpUntil ([&] { return juce::Time::getMillisecondCounterHiRes() > settled; });
+    EXPECT_EQ (helpers.pids().size(), 1) << "warming up again started nothing";
+
+    FallbackRig rig (shared);
+    rig.open();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.editor->getFallback() != nullptr; }));
+    EXPECT_EQ (helpers.pids().size(), 2) << "an editor tries once more";
+    testing::internal::GetCapturedStderr();
+}
+
 TEST (EditorFallback, AHelperKilledWhileOpenIsStartedAgain)
 {
     const FakeHelpers helpers;

@@ -47,6 +47,18 @@ std::uint32_t SharedHelper::openView (Client& client, WebView::ResourceProvider 
     return view;
 }
 
+void SharedHelper::warmUp (WebView::ResourceProvider resourceProvider)
+{
+    if (run != 0 || process != nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> guard (providerLock);
+        provider = std::move (resourceProvider);
+    }
+    supervisor = std::make_unique<HelperSupervisor> (program);
+    start();
+}
+
 void SharedHelper::closeView (std::uint32_t view)
 {
     if (views.erase (view) != 0 && process != nullptr)

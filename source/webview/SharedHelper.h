@@ -11,10 +11,11 @@
 namespace sv
 {
 /** The one web view helper process of a host process, shared by every editor: each
-    editor's view is a numbered view in it. The process starts with the first view and
-    lives as long as anyone holds this object: every open view, and every processor,
-    so that a closed editor's page stays loaded for the next one. When the last holder
-    lets go the socket closes and the helper, with its WebKit processes, exits.
+    editor's view is a numbered view in it. The process starts with the first view, or
+    ahead of it (warmUp), and lives as long as anyone holds this object: every open view,
+    and every processor, so that a closed editor's page stays loaded for the next one.
+    When the last holder lets go the socket closes and the helper, with its WebKit
+    processes, exits.
 
     A helper that dies while views are open is started again and every open view is
     opened in it afresh, as HelperSupervisor allows; when it gives up, one line goes to
@@ -50,6 +51,12 @@ public:
         requests are answered from provider. Returns the view's number, or 0 when the
         helper cannot be started (the client has heard why by then). */
     std::uint32_t openView (Client& client, WebView::ResourceProvider provider);
+
+    /** Starts the helper ahead of the first view, so that the first editor finds WebKit
+        up and the page loaded; the page's resources come from provider. Does nothing once
+        the helper has been started, or tried, for any reason: a helper given up on waits
+        for an editor. */
+    void warmUp (WebView::ResourceProvider provider);
 
     /** Closes a view; its page may be kept for the next one. Never waits. */
     void closeView (std::uint32_t view);

@@ -528,9 +528,12 @@ int webProcess()
 int scriptsEvaluated (const File& counter) { return counter.loadFileAsString().getIntValue(); }
 
 /** Opens and closes the editor rounds times, printing the time to the page's full paint
-    (its pink parts drawn as in a settled page), the time to close and the processes left. */
-int benchmark (Host& host, ScreenReader& screen, int rounds)
+    (its pink parts drawn as in a settled page), the time to close and the processes left.
+    The first open comes pauseMs after the plug-in was prepared, as a user opens the
+    editor of a plug-in inserted a moment before (0: at once). */
+int benchmark (Host& host, ScreenReader& screen, int rounds, int pauseMs)
 {
+    host.runWithoutAudio (pauseMs);
     Array<double> paints, closes;
     double settledPink = 0.0;
     for (int round = 0; round < rounds; ++round)
@@ -566,7 +569,7 @@ int benchmark (Host& host, ScreenReader& screen, int rounds)
     rest.sort();
     auto closing = closes;
     closing.sort();
-    std::cout << "first paint " << roundToInt (paints[0]) << " ms; median of the other " << rest.size() << ": "
+    std::cout << "first paint " << roundToInt (paints[0]) << " ms (opened " << pauseMs << " ms after preparing); median of the other " << rest.size() << ": "
               << roundToInt (rest[rest.size() / 2]) << " ms; median close " << String (closing[closing.size() / 2], 1)
               << " ms, longest " << String (closing.getLast(), 1) << " ms" << std::endl;
     return 0;
@@ -652,7 +655,7 @@ int main (int argc, char** argv)
 
     if (argc < 4)
     {
-        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | bench [rounds] | --fallback]\n"
+        std::cerr << "usage: kelvane_editor_host VST3|LV2 <plug-in bundle> <screenshot.png> [open/close rounds | bench [rounds [pause ms]] | --fallback]\n"
                      "       kelvane_editor_host --saved-value <the Standalone's Kelvane.settings> <parameter id>\n";
         return 2;
     }
@@ -682,7 +685,7 @@ int main (int argc, char** argv)
 
     auto host = std::make_unique<Host> (std::move (instance));
     if (bench)
-        return benchmark (*host, screen, rounds);
+        return benchmark (*host, screen, rounds, argc > 6 ? String (argv[6]).getIntValue() : 0);
 
     auto* inputGain = host->parameterNamed ("Input Gain");
     auto* outputGain = host->parameterNamed ("Output Gain");
@@ -695,6 +698,11 @@ int main (int argc, char** argv)
     const auto pageShown = [&] { return pinkShare (screen.grab (host->editorOnScreen())) > 0.002; };
     const auto at = [&] (Point<int> p) { return host->editorOnScreen().getPosition() + p; };
     const auto grab = [&] (Rectangle<int> area) { return screen.grab (area + host->editorOnScreen().getPosition()); };
+
+    // A plug-in prepared to play live on a desktop starts its web view helper before any
+    // editor asks for it.
+    check (host->runUntil ([] { return ! helperFamily().empty(); }, 10000) >= 0,
+           "the web view helper starts once the plug-in is prepared, before any editor");
 
     // Open: time from asking for the editor to a painted surface.
     const auto openStart = juce::Time::getMillisecondCounterHiRes();

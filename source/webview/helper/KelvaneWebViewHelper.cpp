@@ -550,6 +550,13 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // The first view is made and its page loaded at once, kept for the first editor: the
+    // plug-in may start this helper ahead of any editor, so that the editor finds WebKit
+    // and the page up.
+    state.spare = makeView();
+    state.spare.page->shownUri = pageRoot;
+    webkit_web_view_load_uri (state.spare.page->web, pageRoot);
+
     g_unix_fd_add (socketFd, (GIOCondition) (G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
     gtk_main();
 
