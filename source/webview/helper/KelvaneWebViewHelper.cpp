@@ -238,10 +238,11 @@ void openView (std::uint32_t id)
     if (state.views.count (id) != 0)
         return;
 
-    // The kept view is embedded as it is: its page is drawn already and only repaints.
+    // The kept view is embedded as it is: its page is loaded already and only repaints.
     const bool kept = state.spare.plug != nullptr;
     const auto view = kept ? state.spare : makeView();
     state.spare = {};
+    gtk_widget_show (GTK_WIDGET (view.page->web));
     view.page->viewId = id;
     state.views[id] = view;
 
@@ -266,6 +267,14 @@ void countScript()
     }
 }
 
+// A view kept for the next editor: its page stays loaded but is told it is hidden
+// (document.hidden), so that it draws nothing and its timers slow down meanwhile.
+void keep (const View& view)
+{
+    gtk_widget_hide (GTK_WIDGET (view.page->web));
+    state.spare = view;
+}
+
 void closeView (std::uint32_t id)
 {
     const auto found = state.views.find (id);
@@ -279,8 +288,7 @@ void closeView (std::uint32_t id)
 
     if (state.spare.plug == nullptr && ! view.page->shownUri.empty())
     {
-        gtk_widget_show (GTK_WIDGET (view.page->web));
-        state.spare = view;
+        keep (view);
         return;
     }
     gtk_widget_destroy (view.plug);
@@ -553,9 +561,10 @@ int main (int argc, char** argv)
     // The first view is made and its page loaded at once, kept for the first editor: the
     // plug-in may start this helper ahead of any editor, so that the editor finds WebKit
     // and the page up.
-    state.spare = makeView();
-    state.spare.page->shownUri = pageRoot;
-    webkit_web_view_load_uri (state.spare.page->web, pageRoot);
+    const auto first = makeView();
+    first.page->shownUri = pageRoot;
+    webkit_web_view_load_uri (first.page->web, pageRoot);
+    keep (first);
 
     g_unix_fd_add (socketFd, (GIOCondition) (G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
     gtk_main();
