@@ -13,8 +13,6 @@ constexpr double gainRampSeconds = 0.02;     // input and output gain and mix mo
 constexpr double meterTimeSeconds = 0.065;   // the level meters' one-pole integration time
 constexpr double grHoldSeconds = 0.5;        // the reduction meter holds its deepest reading this long
 constexpr double grFallPerSecond = 2.0;      // then returns at this exponential rate
-
-float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
 } // namespace
 
 void SignalPath::prepare (double newSampleRate, int maximumBlockSize, int channels, const SignalSettings& settings)
@@ -51,8 +49,8 @@ void SignalPath::reset (const SignalSettings& settings) noexcept
     scHpf.reset();
     dcBlocker.reset();
 
-    inGainSmoothed.setCurrentAndTarget (std::pow (10.0f, settings.inputGainDb / 20.0f));
-    outGainSmoothed.setCurrentAndTarget (std::pow (10.0f, settings.outputGainDb / 20.0f));
+    inGainSmoothed.setCurrentAndTarget (settings.inputGain());
+    outGainSmoothed.setCurrentAndTarget (settings.outputGain());
     mixSmoothed.setCurrentAndTarget (settings.wetShare);
     std::fill (dryHistory.begin(), dryHistory.end(), 0.0f);
 
@@ -107,8 +105,8 @@ void SignalPath::processSlice (float* const* io, int channels, int n, const Sign
     dcBlocker.setRate (osRate);
     const float meterCoef = (float) std::exp (-1.0 / (sampleRate * meterTimeSeconds));
 
-    inGainSmoothed.setTarget (dbToGain (settings.inputGainDb));
-    outGainSmoothed.setTarget (dbToGain (settings.outputGainDb));
+    inGainSmoothed.setTarget (settings.inputGain());
+    outGainSmoothed.setTarget (settings.outputGain());
     mixSmoothed.setTarget (settings.wetShare);
 
     // The gains come from the ramp first, into the array that then takes what the meter

@@ -23,6 +23,10 @@ struct SignalSettings
     bool osGlobal = false;      // the oversampling choice shared by every instance
     bool nonRealtime = false;   // the host renders offline
 
+    /** The input and output gains as factors, what the path's gain ramps aim at. */
+    float inputGain() const noexcept;
+    float outputGain() const noexcept;
+
     /** The compressor kernel's record for a kernel running at kernelRate (the
         oversampled rate): the one place the settings become ballistic coefficients. */
     KernelParams kernelParams (double kernelRate) const noexcept;

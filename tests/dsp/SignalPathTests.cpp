@@ -483,3 +483,33 @@ TEST (SignalPathUnit, LargeHostBlocksSoundLikeSmallOnes)
         EXPECT_LT (largestDifference, 1e-5f);
     }
 }
+
+// A path reset at an input gain plays exactly the gain that a path moving to it settles
+// on, so a run started at a gain hears what the plug-in plays there. At these gains
+// dividing by 20 and multiplying by 0.05 round apart.
+TEST (SignalPathUnit, ResetStartsAtTheGainARampSettlesOn)
+{
+    const auto input = test::makeSine (1, 4800, 48000.0, 440.0, 0.3f);
+    for (const float gainDb : { 3.1f, 6.4f, -9.0f, 12.4f })
+    {
+        SCOPED_TRACE (gainDb);
+        sv::SignalSettings at;
+        at.inputGainDb = gainDb;
+        at.wetShare = 0.0f; // the output is the input after its gain, to the bit
+        at.osLiveIndex = 0;
+        auto from = at;
+        from.inputGainDb = 0.0f;
+
+        sv::SignalPath resetThere, rampedThere;
+        resetThere.prepare (48000.0, 512, 1, at);
+        rampedThere.prepare (48000.0, 512, 1, from);
+        auto settling = input; // longer than the gain's ramp
+        rampedThere.process (settling.getArrayOfWritePointers(), 1, settling.getNumSamples(), at);
+
+        auto a = input, b = input;
+        resetThere.process (a.getArrayOfWritePointers(), 1, a.getNumSamples(), at);
+        rampedThere.process (b.getArrayOfWritePointers(), 1, b.getNumSamples(), at);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+    }
+}
