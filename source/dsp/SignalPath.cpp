@@ -13,6 +13,17 @@ constexpr double gainRampSeconds = 0.02;     // input and output gain and mix mo
 constexpr double meterTimeSeconds = 0.065;   // the level meters' one-pole integration time
 constexpr double grHoldSeconds = 0.5;        // the reduction meter holds its deepest reading this long
 constexpr double grFallPerSecond = 2.0;      // then returns at this exponential rate
+
+/** One gain per host sample from the kernel's gains at 2^osIndex times the host rate:
+    the last of each host sample's steps. */
+void tapHostRateGains (const float* kernelGains, float* out, int n, int osIndex) noexcept
+{
+    if (osIndex == 0)
+        std::copy_n (kernelGains, n, out);
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = kernelGains[((i + 1) << osIndex) - 1];
+}
 } // namespace
 
 void SignalPath::prepare (double newSampleRate, int maximumBlockSize, int channels, const SignalSettings& settings)
@@ -66,7 +77,7 @@ void SignalPath::selectOversampling (const SignalSettings& s) noexcept
     detectorRack.matchIndex (audioRack.getIndex());
 }
 
-void SignalPath::process (float* const* io, int channels, int n, const SignalSettings& settings) noexcept
+void SignalPath::process (float* const* io, int channels, int n, const SignalSettings& settings, float* gains) noexcept
 {
     if (channels == 0 || n == 0 || preparedBlock == 0) // unprepared: the block passes as it came
         return;
@@ -81,7 +92,7 @@ void SignalPath::process (float* const* io, int channels, int n, const SignalSet
         count = std::min (OsRack::maxHostBlock (audioRack.getIndex(), preparedBlock), n - start);
         for (int c = 0; c < std::min (channels, 2); ++c)
             part[c] = io[c] + start;
-        processSlice (part, channels, count, settings);
+        processSlice (part, channels, count, settings, gains != nullptr ? gains + start : nullptr);
     }
 }
 
@@ -94,7 +105,8 @@ void SignalPath::rememberDry (int channel, const float* dry, int n) noexcept
     std::copy (dry + n - (dryHistorySize - kept), dry + n, history + kept);
 }
 
-void SignalPath::processSlice (float* const* io, int channels, int n, const SignalSettings& settings) noexcept
+void SignalPath::processSlice (float* const* io, int channels, int n, const SignalSettings& settings,
+                               float* gainTap) noexcept
 {
     const int cu = std::min ({ channels, 2, audioRack.getNumChannels() });
     const int osIndex = audioRack.getIndex();
@@ -165,6 +177,8 @@ void SignalPath::processSlice (float* const* io, int channels, int n, const Sign
     vector.peaks (detectLeft, detectRight, peaks, total);
     const float blockMin = kernel.processPeaks (peaks, total, kp);
     const float* gains = peaks;
+    if (gainTap != nullptr)
+        tapHostRateGains (gains, gainTap, n, osIndex);
 
     // The gain stage and the saturator need only each sample's own values, so they run
     // vectorised over the block, and so does the DC blocker, eight samples a step.

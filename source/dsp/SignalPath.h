@@ -31,8 +31,12 @@ public:
     void reset (const SignalSettings& settings) noexcept;
 
     /** Processes n samples of each of the channels (1 or 2 used) in place; any n.
+        Unless gains is null it receives the kernel's linear gain for each of the n host
+        samples: without oversampling the gain that sample got; oversampled, the last of
+        its 2^index kernel steps, which the output follows only after part of the latency.
         Audio thread. */
-    void process (float* const* io, int channels, int n, const SignalSettings& settings) noexcept;
+    void process (float* const* io, int channels, int n, const SignalSettings& settings,
+                  float* gains = nullptr) noexcept;
 
     /** The oversampling index chosen for the last block (0 off to 7, 128x). */
     int getOversamplingIndex() const noexcept { return audioRack.getIndex(); }
@@ -68,7 +72,7 @@ private:
     int preparedBlock = 0;
 
     void selectOversampling (const SignalSettings& settings) noexcept;
-    void processSlice (float* const* io, int channels, int n, const SignalSettings& settings) noexcept;
+    void processSlice (float* const* io, int channels, int n, const SignalSettings& settings, float* gainTap) noexcept;
     void rememberDry (int channel, const float* dry, int n) noexcept;
 };
 

@@ -2,6 +2,7 @@
 
 #include "dsp/SignalPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <malloc.h>
 #include <vector>
@@ -511,5 +512,55 @@ TEST (SignalPathUnit, ResetStartsAtTheGainARampSettlesOn)
         rampedThere.process (b.getArrayOfWritePointers(), 1, b.getNumSamples(), at);
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+    }
+}
+
+// The kernel's gains as the path reports them, one per host sample. On a step from
+// silence to full scale they settle on the static curve at every oversampling index,
+// and they fall when the sound rises, within the index's latency: each is its host
+// sample's own, not one of an earlier sample's oversampled steps. Asking for them
+// leaves the sound as it was.
+TEST (SignalPathUnit, ReportsTheKernelsGainForEveryHostSample)
+{
+    constexpr double rate = 48000.0;
+    constexpr int silence = 4800, n = 48000, block = 512;
+    auto input = test::makeConstant (1, n, 1.0f);
+    input.clear (0, 0, silence);
+
+    // The default settings, 18 dB over the threshold at 4:1: 13.5 dB of reduction.
+    const float settledDb = 13.5f;
+    auto run = [&] (int osIndex, float* gains) {
+        sv::SignalSettings s;
+        s.osRenderIndex = osIndex;
+        s.nonRealtime = true;
+        sv::SignalPath path;
+        path.prepare (rate, block, 1, s);
+        auto audio = input;
+        for (int start = 0; start < n; start += block)
+        {
+            float* io[] = { audio.getWritePointer (0, start) };
+            path.process (io, 1, std::min (block, n - start), s, gains != nullptr ? gains + start : nullptr);
+        }
+        return std::pair { audio, path.getLatencySamples() };
+    };
+    auto halfwayAt = [&] (const std::vector<float>& gains) {
+        const float halfway = std::pow (10.0f, -settledDb / 40.0f);
+        return (int) (std::find_if (gains.begin(), gains.end(), [&] (float g) { return g <= halfway; }) - gains.begin());
+    };
+
+    std::vector<float> offGains (n);
+    run (0, offGains.data());
+    for (const int osIndex : { 0, 1, 3, 5 })
+    {
+        SCOPED_TRACE (osIndex);
+        std::vector<float> gains (n, 0.0f);
+        const auto [tapped, latency] = run (osIndex, gains.data());
+        EXPECT_NEAR (-20.0f * std::log10 (gains.back()), settledDb, 0.01f);
+        EXPECT_GT (halfwayAt (gains), silence);
+        EXPECT_NEAR (halfwayAt (gains), halfwayAt (offGains), latency + 2);
+
+        const auto untapped = run (osIndex, nullptr).first;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (tapped.getSample (0, i), untapped.getSample (0, i)) << i;
     }
 }
