@@ -69,10 +69,10 @@ GatedLevels gateLoudParts (const float* x, int n, double sampleRate, double k, b
     return result;
 }
 
-template <typename T>
-std::unique_ptr<T[]> allocate (int count) noexcept
+/** A byte per sample for the gate; null when the memory cannot be had. */
+std::unique_ptr<std::uint8_t[]> allocateGate (int count) noexcept
 {
-    return std::unique_ptr<T[]> (new (std::nothrow) T[(size_t) std::max (count, 1)]);
+    return std::unique_ptr<std::uint8_t[]> (new (std::nothrow) std::uint8_t[(size_t) std::max (count, 1)]);
 }
 
 } // namespace
@@ -95,9 +95,8 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
 
     // One gate array serves both gates: the input-gain step is done with the first before
     // the re-runs need the second.
-    auto gate = allocate<std::uint8_t> (n);
-    auto sideChain = allocate<float> (n);
-    if (gate == nullptr || sideChain == nullptr)
+    auto gate = allocateGate (n);
+    if (gate == nullptr)
         return std::nullopt;
 
     Result r;
@@ -115,7 +114,15 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     // that gain and selects the samples of their averages.
     const float g = dbToGain (r.inputGainDb);
     gateLoudParts (capture.meanSquare, n, rate, (double) g * g, false, gate.get(), stop);
-    const OfflineRerun rerun (capture, s, r.inputGainDb, gate.get(), sideChain.get(), stop);
+    std::optional<OfflineRerun> rerun; // preparing its signal path takes memory too
+    try
+    {
+        rerun.emplace (capture, s, r.inputGainDb, gate.get(), stop);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return std::nullopt;
+    }
 
     // The threshold whose per-hit reduction meets the depth's target; each run's output
     // gain is kept so that the chosen one needs no run of its own.
@@ -127,7 +134,7 @@ std::optional<AssistEngine::Result> AssistEngine::analyse (const Capture& captur
     std::array<Tried, ThresholdSearch::maxRuns> tried {};
     int numTried = 0;
     const auto found = ThresholdSearch::find ((float) targetDb (s.depth), [&] (float threshold) -> std::optional<float> {
-        const auto outcome = rerun.run (threshold);
+        const auto outcome = rerun->run (threshold);
         if (! outcome.has_value() || numTried == (int) tried.size())
             return std::nullopt;
         tried[(size_t) numTried++] = { threshold, *outcome };

@@ -1,19 +1,15 @@
 #include "OfflineRerun.h"
 #include "HitTracker.h"
 #include "LevelTrack.h"
-#include "dsp/CompKernel.h"
-#include "dsp/DcBlocker.h"
-#include "dsp/ScHpf.h"
 #include "dsp/VectorMath.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace sv
 {
 namespace
 {
-// The kernel's steps run in chunks on the stack; the stop flag is read once a chunk.
+// The path runs in chunks on the stack; the stop flag is read once a chunk.
 constexpr int chunk = 256;
 // The work done once runs in longer pieces, still short enough to leave soon when stopped.
 constexpr int piece = 4096;
@@ -55,89 +51,78 @@ private:
         count = 0;
     }
 };
+
+/** The path's settings for the re-runs: the present ones at the proposed input gain,
+    without output gain (the makeup is what the output gain is to be) and without
+    oversampling, so that the gains and the output line up with the recording's samples. */
+SignalSettings rerunSettings (const SignalSettings& present, float inputGainDb) noexcept
+{
+    auto s = present;
+    s.inputGainDb = inputGainDb;
+    s.outputGainDb = 0.0f;
+    s.osLiveIndex = s.osRenderIndex = 0;
+    s.osGlobal = false;
+    return s;
+}
 } // namespace
 
 OfflineRerun::OfflineRerun (const AssistEngine::Capture& c, const AssistEngine::Settings& s, float inputGainDb,
-                            const std::uint8_t* gatedIn, float* sideChain, const std::atomic<bool>& stopFlag)
-    : capture (c), settings (s), gain (std::pow (10.0f, inputGainDb * 0.05f)), gate (gatedIn), peaks (sideChain),
-      stop (stopFlag)
+                            const std::uint8_t* gatedIn, const std::atomic<bool>& stopFlag)
+    : capture (c), pathSettings (rerunSettings (s.signal, inputGainDb)), gate (gatedIn), stop (stopFlag)
 {
+    path.prepare (capture.sampleRate, chunk, 1, pathSettings);
+
+    // The input as the path's input gain leaves it, to the bit: with a dry mix the
+    // output's levels are then the input's.
     const int n = std::max (capture.numSamples, 0);
-    const double rate = capture.sampleRate;
-    ScHpf hpf;
-    hpf.prepare (rate, 2);
-    hpf.setCutoff (s.signal.scHpFreqHz);
-    LevelTrack inputLevel (rate, 1.0);
+    const float gain = pathSettings.inputGain();
+    LevelTrack inputLevel (capture.sampleRate, 1.0);
     LevelSum inputLevels;
-
     for (int start = 0; start < n && ! stopped (stop); start += piece)
-    {
-        const int length = std::min (piece, n - start);
-        float* sc = sideChain + start;
-        for (int i = 0; i < length; ++i)
-            sc[i] = gain * capture.mono[start + i];
-        juce::AudioBuffer<float> scBuffer (&sc, 1, length);
-        hpf.process (scBuffer, length);
-
-        for (int i = 0; i < length; ++i)
+        for (int i = start; i < std::min (start + piece, n); ++i)
         {
-            sc[i] = std::abs (sc[i]);
-            const float y = gain * capture.mono[start + i];
+            const float y = gain * capture.mono[i];
             const double energy = inputLevel.next (y * y);
-            if (gate[start + i] != 0)
+            if (gate[i] != 0)
             {
                 inputLevels.add (energy);
                 ++gatedCount;
             }
         }
-    }
     inputLevelSum = inputLevels.total();
 }
 
-std::optional<OfflineRerun::Outcome> OfflineRerun::run (float thresholdDb) const noexcept
+std::optional<OfflineRerun::Outcome> OfflineRerun::run (float thresholdDb) noexcept
 {
     const int n = std::max (capture.numSamples, 0);
-    const double rate = capture.sampleRate;
-    const float mix = settings.signal.wetShare;
-    auto candidate = settings.signal;
-    candidate.thresholdDb = thresholdDb;
-    const auto kp = candidate.kernelParams (rate);
-    const auto& vector = vectorKernels();
-    CompKernel kernel;
-    DcBlocker dcBlocker;
-    dcBlocker.setRate (rate);
-    LevelTrack outputLevel (rate, 1.0);
+    pathSettings.thresholdDb = thresholdDb;
+    path.reset (pathSettings);
+    LevelTrack outputLevel (capture.sampleRate, 1.0);
     HitTracker hitTracker (gate);
     LevelSum outputLevels;
     double reductionSum = 0.0;
 
-    // The kernel leaves linear gains, the processor's own; the reduction in dB is their
-    // logarithm. The saturator, the DC blocker and the logarithms run vectorised over a
-    // chunk, the hit tracker and the level track one sample at a time.
-    float gains[chunk], reductions[chunk], wet[chunk];
+    // The path leaves the kernel's linear gains; the reduction in dB is their logarithm,
+    // taken vectorised over a chunk. The hit tracker and the level track go one sample
+    // at a time.
+    float audio[chunk], reductions[chunk];
+    float* const channel[] = { audio };
     for (int start = 0; start < n; start += chunk)
     {
         if (stopped (stop))
             return std::nullopt;
         const int length = std::min (chunk, n - start);
-        std::copy_n (peaks + start, length, gains);
-        kernel.processPeaks (gains, length, kp);
+        std::copy_n (capture.mono + start, length, audio);
+        path.process (channel, 1, length, pathSettings, reductions);
         for (int j = 0; j < length; ++j)
-        {
-            reductions[j] = std::max (gains[j], smallestGain);
-            wet[j] = gain * capture.mono[start + j];
-        }
-        vector.log10 (reductions, length);
-        vector.saturate (wet, gains, length);
-        dcBlocker.process (wet, nullptr, length);
+            reductions[j] = std::max (reductions[j], smallestGain);
+        vectorKernels().log10 (reductions, length);
 
         for (int j = 0; j < length; ++j)
         {
             const int k = start + j;
             const float reduction = std::max (0.0f, -20.0f * reductions[j]);
-            const float y = gain * capture.mono[k];
-            const float out = wet[j] * mix + y * (1.0f - mix);
-            const double energy = outputLevel.next (out * out);
+            const double energy = outputLevel.next (audio[j] * audio[j]);
             if (gate[k] != 0)
             {
                 reductionSum += reduction;

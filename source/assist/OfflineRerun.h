@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AssistEngine.h"
+#include "dsp/SignalPath.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,13 +10,12 @@
 namespace sv
 {
 
-/** The compressor re-run over a recording, as the signal path treats it at the
-    recording's own rate without oversampling: the side-chain filter, a fresh kernel, the
-    gain stage with its saturator, the DC blocker and the dry/wet mix, with the proposed
-    input gain, a candidate threshold and every other setting at its present value.
-    Whatever does not depend on the threshold (the filtered side chain, the input's
-    level over the loud parts) is worked out once, so a candidate costs one pass of the
-    kernel. Analysis thread; its filter and kernels are its own, never the processor's. */
+/** The compressor re-run over a recording: the signal path itself, at the recording's
+    own rate without oversampling, with the proposed input gain, no output gain, a
+    candidate threshold and every other setting at its present value. Its output and
+    its kernel's gains give the outcome. The input's level over the loud parts does not
+    depend on the threshold and is worked out once. Analysis thread; the path is its
+    own, never the processor's. */
 class OfflineRerun
 {
 public:
@@ -26,20 +26,19 @@ public:
     };
 
     /** gate: one byte per sample of the capture, non-zero for the loud parts at the
-        proposed gain. sideChain: room for the capture's samples, filled here. stop: the
-        re-run gives up soon after it turns true. All must outlive the re-run. */
+        proposed gain. stop: the re-run gives up soon after it turns true. All must
+        outlive the re-run. Prepares the path, so it may throw std::bad_alloc. */
     OfflineRerun (const AssistEngine::Capture&, const AssistEngine::Settings&, float inputGainDb,
-                  const std::uint8_t* gate, float* sideChain, const std::atomic<bool>& stop);
+                  const std::uint8_t* gate, const std::atomic<bool>& stop);
 
     /** One pass over the recording at the threshold (dB); nothing once stopped. */
-    std::optional<Outcome> run (float thresholdDb) const noexcept;
+    std::optional<Outcome> run (float thresholdDb) noexcept;
 
 private:
     const AssistEngine::Capture& capture;
-    const AssistEngine::Settings& settings;
-    const float gain;
+    SignalSettings pathSettings; // the threshold changes from run to run
+    SignalPath path;
     const std::uint8_t* gate;
-    const float* peaks; // the filtered side chain's magnitudes
     const std::atomic<bool>& stop;
     double inputLevelSum = 0.0; // the input's level summed over the gated samples
     int gatedCount = 0;

@@ -1,22 +1,26 @@
 // Runs in its own process: it replaces the global allocator to refuse large blocks.
 #include "PluginProcessor.h"
+#include "assist/AssistEngine.h"
 #include "assist/AssistPass.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
+#include <vector>
 
 namespace
 {
-std::atomic<bool> refuseLargeBlocks { false };
-constexpr std::size_t largeBlock = 1 << 20;
+constexpr std::size_t refuseNothing = std::numeric_limits<std::size_t>::max();
+// Blocks of this many bytes or more are refused while a test says so.
+std::atomic<std::size_t> refusedFrom { refuseNothing };
 } // namespace
 
 void* operator new (std::size_t size)
 {
-    if (refuseLargeBlocks.load() && size >= largeBlock)
+    if (size >= refusedFrom.load())
         throw std::bad_alloc();
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -46,14 +50,30 @@ TEST (AssistOutOfMemory, AnalysisWithoutWorkingMemoryFailsThePassAndEndsIdle)
         processor.processBlock (buffer, midi);
     }
 
-    refuseLargeBlocks = true;
+    // The analysis's largest block is its gate, a byte per sample: 469 KiB for these 10 s.
+    refusedFrom = 256 * 1024;
     pass.poll (10500.0, -18.0);
     pass.awaitAnalysis();
-    refuseLargeBlocks = false;
+    refusedFrom = refuseNothing;
     pass.poll (10533.0, -18.0);
 
     EXPECT_FALSE (processor.assistRecorder.listening);
     EXPECT_EQ (scripts, std::vector<juce::String> { sv::AssistReport::failureScript (sv::AssistReport::noMemoryReason) });
     EXPECT_EQ (lines, (std::vector<juce::String> { sv::AssistReport::abortedLine,
                                                    sv::AssistReport::reasonLine (sv::AssistReport::noMemoryReason) }));
+}
+
+// With room for the gate of a short recording but not for the re-run's signal path, the
+// analysis still returns nothing rather than throwing.
+TEST (AssistOutOfMemory, AnalysisWithoutRoomForItsSignalPathReturnsNothing)
+{
+    const std::vector<float> mono (12000, 0.5f), meanSquare (12000, 0.25f);
+    const sv::AssistEngine::Capture capture { mono.data(), meanSquare.data(), (int) mono.size(), 48000.0 };
+    std::optional<sv::AssistEngine::Result> result;
+
+    refusedFrom = 16 * 1024;
+    EXPECT_NO_THROW (result = sv::AssistEngine::analyse (capture, {}));
+    refusedFrom = refuseNothing;
+    EXPECT_FALSE (result.has_value());
+    EXPECT_TRUE (sv::AssistEngine::analyse (capture, {}).has_value()); // with the memory it has a result
 }
