@@ -13,8 +13,6 @@ namespace sv
 {
 namespace
 {
-float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
-
 // How many samples the gate takes between two looks at the stop flag.
 constexpr int samplesBetweenStopChecks = 4096;
 

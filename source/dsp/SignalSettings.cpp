@@ -12,9 +12,9 @@ constexpr float kneeDb = 6.0f;
 constexpr double autoReleaseDeepSeconds = 0.25 * 0.6;
 constexpr double autoReleaseShallowSeconds = 3.0 * 0.6;
 constexpr float releaseBlendDb = 6.0f;
+} // namespace
 
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
-} // namespace
 
 float SignalSettings::inputGain() const noexcept { return dbToGain (inputGainDb); }
 

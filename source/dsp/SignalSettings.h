@@ -5,6 +5,9 @@
 namespace sv
 {
 
+/** A level in dB as a gain factor: the one conversion the path's gains and the assist use. */
+float dbToGain (float db) noexcept;
+
 /** The settings of the signal path for one block, in the parameters' own units. The
     processor fills one from its parameters once per block; the path only reads it. */
 struct SignalSettings

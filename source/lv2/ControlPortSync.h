@@ -16,8 +16,9 @@ namespace sv
     seen there: the new value goes straight into the parameter and into the raw value
     the signal path reads, without a lock or an allocation, so it is heard in the same
     run(). A value the processor or the editor set meanwhile (the page, the shared
-    oversampling choice) therefore stays until the host really moves the port. The parameter's listeners (the editor, the parameter tree that the state
-    is saved from) hear of the change on the message thread a timer tick later. */
+    oversampling choice) therefore stays until the host really moves the port. The
+    parameter's listeners (the editor, the parameter tree that the state is saved from)
+    hear of the change on the message thread a timer tick later. */
 class ControlPortSync : private juce::Timer
 {
 public:

@@ -27,36 +27,37 @@ SharedHelper::~SharedHelper()
 
 std::uint32_t SharedHelper::openView (Client& client, WebView::ResourceProvider resourceProvider)
 {
-    {
-        std::lock_guard<std::mutex> guard (providerLock);
-        provider = std::move (resourceProvider);
-    }
+    serveFrom (std::move (resourceProvider));
     const auto view = nextView++;
     views[view] = &client;
 
     if (process != nullptr)
         process->send (frames::Type::openView, frames::withId (view, {}));
-    else
-    {
-        // A view opened after giving up tries afresh: the user may have fixed the cause.
-        if (supervisor == nullptr)
-            supervisor = std::make_unique<HelperSupervisor> (program);
-        if (! start())
-            return 0;
-    }
+    else if (! startSupervised())
+        return 0;
     return view;
 }
 
 void SharedHelper::warmUp (WebView::ResourceProvider resourceProvider)
 {
-    if (run != 0 || process != nullptr)
+    if (run != 0) // running, or started before
         return;
-    {
-        std::lock_guard<std::mutex> guard (providerLock);
-        provider = std::move (resourceProvider);
-    }
-    supervisor = std::make_unique<HelperSupervisor> (program);
-    start();
+    serveFrom (std::move (resourceProvider));
+    startSupervised();
+}
+
+void SharedHelper::serveFrom (WebView::ResourceProvider resourceProvider)
+{
+    std::lock_guard<std::mutex> guard (providerLock);
+    provider = std::move (resourceProvider);
+}
+
+bool SharedHelper::startSupervised()
+{
+    // A start after giving up tries afresh: the user may have fixed the cause.
+    if (supervisor == nullptr)
+        supervisor = std::make_unique<HelperSupervisor> (program);
+    return start();
 }
 
 void SharedHelper::closeView (std::uint32_t view)

@@ -81,6 +81,8 @@ private:
     std::mutex providerLock;
     WebView::ResourceProvider provider;
 
+    void serveFrom (WebView::ResourceProvider provider);
+    bool startSupervised();
     bool start();
     void ended();
     void giveUp (const HelperSupervisor::Failure& failure);
