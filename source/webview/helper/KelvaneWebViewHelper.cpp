@@ -242,7 +242,6 @@ void openView (std::uint32_t id)
     const bool kept = state.spare.plug != nullptr;
     const auto view = kept ? state.spare : makeView();
     state.spare = {};
-    gtk_widget_show (GTK_WIDGET (view.page->web));
     view.page->viewId = id;
     state.views[id] = view;
 
@@ -267,11 +266,11 @@ void countScript()
     }
 }
 
-// A view kept for the next editor: its page stays loaded but is told it is hidden
-// (document.hidden), so that it draws nothing and its timers slow down meanwhile.
+// A view kept for the next editor, its page loaded and drawn, so that it only repaints
+// when the next editor embeds it.
 void keep (const View& view)
 {
-    gtk_widget_hide (GTK_WIDGET (view.page->web));
+    gtk_widget_show (GTK_WIDGET (view.page->web));
     state.spare = view;
 }
 
