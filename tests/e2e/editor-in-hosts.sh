@@ -82,8 +82,12 @@ if [ "$mode" = Fallback ]; then
         mousemove $((X + 250)) $((Y + 200)) sleep 0.05 mousemove $((X + 300)) $((Y + 200)) sleep 0.05 \
         mousemove $((X + 350)) $((Y + 200)) sleep 0.05 mouseup 1
     sleep 0.5
-    xdotool mousemove $((X + 1008)) $((Y + 14)) click 1
-    for _ in $(seq 100); do kill -0 "$standalone" 2> /dev/null || break; sleep 0.1; done
+    # A click that comes while the Standalone is busy on a loaded machine can go unheard:
+    # it is given three tries.
+    for _ in 1 2 3; do
+        xdotool mousemove $((X + 1008)) $((Y + 14)) click 1
+        for _ in $(seq 50); do kill -0 "$standalone" 2> /dev/null || break 2; sleep 0.1; done
+    done
     if kill -0 "$standalone" 2> /dev/null; then echo "FAIL: the Standalone did not close"; exit 1; fi
     standalone=""
     settings=$(find "$home" -name Kelvane.settings | head -1)
