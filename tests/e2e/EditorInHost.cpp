@@ -527,6 +527,30 @@ int webProcess()
 
 int scriptsEvaluated (const File& counter) { return counter.loadFileAsString().getIntValue(); }
 
+/** The least share of a core the web process used in any 2 s window while the host played,
+    watched for up to 16 s: a page that has settled shows it within a window or two, while
+    one that keeps drawing never does. */
+double quietestWebShare (Host& host)
+{
+    constexpr int windowMs = 2000, windows = 8;
+    double quietest = 1.0;
+    for (int window = 0; window < windows && quietest >= 0.02; ++window)
+    {
+        const auto web = webProcess();
+        if (web <= 0)
+        {
+            host.run (windowMs);
+            continue;
+        }
+        const auto ticksBefore = cpuTicks (web);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        host.run (windowMs);
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        quietest = std::min (quietest, (double) (cpuTicks (web) - ticksBefore) / (double) sysconf (_SC_CLK_TCK) / seconds);
+    }
+    return quietest;
+}
+
 /** Opens and closes the editor rounds times, printing the time to the page's full paint
     (its pink parts drawn as in a settled page), the time to close and the processes left.
     The first open comes pauseMs after the plug-in was prepared, as a user opens the
@@ -703,6 +727,8 @@ int main (int argc, char** argv)
     // editor asks for it.
     check (host->runUntil ([] { return ! helperFamily().empty(); }, 10000) >= 0,
            "the web view helper starts once the plug-in is prepared, before any editor");
+    const auto aheadShare = quietestWebShare (*host);
+    check (aheadShare < 0.02, "the page loaded ahead rests while it waits: its web process used " + String (aheadShare * 100.0, 2) + " % of a core");
 
     // Open: time from asking for the editor to a painted surface.
     const auto openStart = juce::Time::getMillisecondCounterHiRes();
@@ -871,7 +897,8 @@ int main (int argc, char** argv)
     const auto family = helperFamily();
     check (! family.empty(), "the web view runs in " + String ((int) family.size()) + " helper processes");
     host->closeEditor();
-    host->run (500);
+    const auto keptShare = quietestWebShare (*host);
+    check (keptShare < 0.02, "a closed editor's page, kept for the next one, rests: its web process used " + String (keptShare * 100.0, 2) + " % of a core");
     host->openEditor();
     host->runUntil (pageShown, 20000);
     host->run (500);

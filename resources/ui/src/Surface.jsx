@@ -89,6 +89,7 @@ export class Surface extends Component {
   dragMoved = false;
   wheelGestures = createIdleGestures(reportGesture, WHEEL_IDLE_MS);
   tickTimer = null;
+  resting = false;
   noticeTimer = null;
   assistTimer = null;
   glide = null;
@@ -127,7 +128,8 @@ export class Surface extends Component {
       manualNotice: (reason) => {
         if (Object.prototype.hasOwnProperty.call(MANUAL_NOTICES, reason)) this.showNotice(MANUAL_NOTICES[reason]);
       },
-    });
+      rest: () => this.setResting(true),
+    }, () => this.setResting(false));
     document.addEventListener('visibilitychange', this.followVisibility);
     this.followVisibility();
     document.addEventListener('mousedown', this.clickOutsideMenus);
@@ -168,9 +170,16 @@ export class Surface extends Component {
 
   // A hidden page runs no timers of its own; it picks up again when shown.
   followVisibility = () => {
-    if (document.hidden) this.stopTicking();
+    if (document.hidden || this.resting) this.stopTicking();
     else if (this.tickTimer === null) this.tickTimer = setInterval(this.tick, TICK_MS);
   };
+
+  // A page the host keeps for a later editor rests the same way, so that it draws
+  // nothing while no one sees it; the host's announce request wakes it.
+  setResting(resting) {
+    this.resting = resting;
+    this.followVisibility();
+  }
 
   stopTicking() {
     clearInterval(this.tickTimer);

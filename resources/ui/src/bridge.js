@@ -52,9 +52,10 @@ export function wantKeyboard(wanted) {
 
 // Installs the host-to-page functions on window.SV (keeping an object the host
 // may have created) and a silent onParam until the host hooks its own in, then
-// announces the page.
+// announces the page. wake runs first whenever the host asks for the announcement:
+// a page asked to announce itself again is being shown by a new editor.
 // Each function swallows its own errors: bad host input must not break the page.
-export function installBridge(handlers) {
+export function installBridge(handlers, wake = () => {}) {
   const sv = window.SV || {};
   window.SV = sv;
   for (const [name, fn] of Object.entries(handlers)) {
@@ -67,7 +68,10 @@ export function installBridge(handlers) {
     };
   }
   if (!sv.onParam) sv.onParam = () => {};
-  sv.announce = announce;
+  sv.announce = () => {
+    wake();
+    announce();
+  };
   announce();
   return sv;
 }

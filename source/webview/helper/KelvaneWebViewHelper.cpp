@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -59,6 +60,10 @@ constexpr const char* embedStyle =
 // A kept page already runs when a new editor takes it: it is asked to announce itself
 // again, so that the editor sends it every value.
 constexpr const char* announceAgain = "if(window.SV&&window.SV.announce)window.SV.announce();";
+
+// A kept page waits unseen: it is asked to stop its own clock, which would otherwise
+// redraw its meters twenty times a second for no one. The announce request wakes it.
+constexpr const char* restScript = "if(window.SV&&window.SV.rest)window.SV.rest();";
 
 // The page's event asking for the keyboard while one of its text fields is being
 // edited ({"wanted": true}) and giving it back when the field closes (false).
@@ -151,6 +156,12 @@ void answerResource (std::string_view payload)
 }
 
 WebKitWebView* makeWebView (Page* page);
+
+/** Runs a script in a page, not waiting for what it returns. */
+void runScript (WebKitWebView* web, std::string_view script)
+{
+    webkit_web_view_evaluate_javascript (web, script.data(), (gssize) script.size(), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
 
 // Key presses over the page belong to the host: with no key events selected on the
 // plug's X window, the server hands them on to the embedding window.
@@ -247,7 +258,7 @@ void openView (std::uint32_t id)
 
     send (frames::Type::ready, frames::withId (id, std::to_string ((unsigned long) gtk_plug_get_id (GTK_PLUG (view.plug)))));
     if (kept)
-        webkit_web_view_evaluate_javascript (view.page->web, announceAgain, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        runScript (view.page->web, announceAgain);
 }
 
 void countScript()
@@ -271,6 +282,7 @@ void countScript()
 void keep (const View& view)
 {
     gtk_widget_show (GTK_WIDGET (view.page->web));
+    runScript (view.page->web, restScript);
     state.spare = view;
 }
 
@@ -331,8 +343,7 @@ void handleFrame (const frames::Frame& frame)
         case frames::Type::evaluate:
             if (auto* page = pageOf (payload))
             {
-                webkit_web_view_evaluate_javascript (page->web, rest.data(), (gssize) rest.size(),
-                                                     nullptr, nullptr, nullptr, nullptr, nullptr);
+                runScript (page->web, rest);
                 countScript();
             }
             break;
@@ -416,7 +427,14 @@ void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result,
 {
     const auto* page = static_cast<Page*> (pageData);
     JSCValue* value = webkit_javascript_result_get_js_value (result);
-    if (page->viewId == 0 || ! jsc_value_is_string (value))
+    if (page->viewId == 0)
+    {
+        // A kept page that speaks has just loaded (the first page, loaded ahead of any
+        // editor) or reloaded: it rests too.
+        runScript (page->web, restScript);
+        return;
+    }
+    if (! jsc_value_is_string (value))
         return;
 
     gchar* json = jsc_value_to_string (value);

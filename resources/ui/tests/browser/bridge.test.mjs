@@ -173,30 +173,51 @@ describe('host values', () => {
   });
 });
 
+// Counts the page's running intervals, as its meter clock is one.
+async function countIntervals(p) {
+  await p.addInitScript(() => {
+    const live = new Set();
+    window.__liveIntervals = live;
+    const set = window.setInterval.bind(window), clear = window.clearInterval.bind(window);
+    window.setInterval = (...args) => { const id = set(...args); live.add(id); return id; };
+    window.clearInterval = (id) => { live.delete(id); clear(id); };
+  });
+}
+
+const liveIntervals = (page) => page.evaluate(() => window.__liveIntervals.size);
+
 describe('hidden page', () => {
   test('runs no timer of its own while hidden and resumes when shown', async () => {
     const { page } = await hostedSurface(async (p) => {
       await p.addInitScript(() => {
         window.__hidden = false;
         Object.defineProperty(document, 'hidden', { get: () => window.__hidden });
-        const live = new Set();
-        window.__liveIntervals = live;
-        const set = window.setInterval.bind(window), clear = window.clearInterval.bind(window);
-        window.setInterval = (...args) => { const id = set(...args); live.add(id); return id; };
-        window.clearInterval = (id) => { live.delete(id); clear(id); };
       });
+      await countIntervals(p);
     });
     const flip = (hidden) => page.evaluate((h) => {
       window.__hidden = h;
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
-    assert.equal(await page.evaluate(() => window.__liveIntervals.size), 1);
+    assert.equal(await liveIntervals(page), 1);
     await flip(true);
-    assert.equal(await page.evaluate(() => window.__liveIntervals.size), 0);
+    assert.equal(await liveIntervals(page), 0);
     await flip(false);
-    assert.equal(await page.evaluate(() => window.__liveIntervals.size), 1);
+    assert.equal(await liveIntervals(page), 1);
     await flip(false);
-    assert.equal(await page.evaluate(() => window.__liveIntervals.size), 1);
+    assert.equal(await liveIntervals(page), 1);
+    await page.close();
+  });
+
+  test('put to rest by the host, runs no timer until the host asks it to announce itself', async () => {
+    const { page } = await hostedSurface(countIntervals);
+    await page.evaluate(() => window.SV.rest());
+    await page.evaluate(() => window.SV.rest());
+    assert.equal(await liveIntervals(page), 0);
+    assert.equal(await announcements(page), 1);
+    await page.evaluate(() => window.SV.announce());
+    assert.equal(await liveIntervals(page), 1);
+    assert.equal(await announcements(page), 2);
     await page.close();
   });
 });

@@ -17,7 +17,7 @@ describe('page load', () => {
   test('mounts offline with its bridge, skin and font', async () => {
     const { page, url, requests, errors } = await openSurface(session.context);
     const sv = await page.evaluate(() => Object.keys(window.SV).filter((k) => typeof window.SV[k] === 'function').sort());
-    assert.deepEqual(sv, ['announce', 'assistResult', 'manualNotice', 'onParam', 'setAssist', 'setGR', 'setLayout', 'setParam', 'setVU']);
+    assert.deepEqual(sv, ['announce', 'assistResult', 'manualNotice', 'onParam', 'rest', 'setAssist', 'setGR', 'setLayout', 'setParam', 'setVU']);
     const root = await page.evaluate(() => {
       const el = document.getElementById('op-root');
       return { skin: el.dataset.skin, onlyChild: el.parentElement.children.length === 1, w: el.offsetWidth, h: el.offsetHeight };
