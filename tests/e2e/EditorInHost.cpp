@@ -527,6 +527,16 @@ int webProcess()
 
 int scriptsEvaluated (const File& counter) { return counter.loadFileAsString().getIntValue(); }
 
+/** The share of a core a process used while the given work ran. */
+double coreShareWhile (int pid, const std::function<void()>& work)
+{
+    const auto ticksBefore = cpuTicks (pid);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    work();
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    return (double) (cpuTicks (pid) - ticksBefore) / (double) sysconf (_SC_CLK_TCK) / seconds;
+}
+
 /** The least share of a core the web process used in any 2 s window while the host played,
     watched for up to 16 s: a page that has settled shows it within a window or two, while
     one that keeps drawing never does. */
@@ -538,15 +548,9 @@ double quietestWebShare (Host& host)
     {
         const auto web = webProcess();
         if (web <= 0)
-        {
             host.run (windowMs);
-            continue;
-        }
-        const auto ticksBefore = cpuTicks (web);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        host.run (windowMs);
-        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-        quietest = std::min (quietest, (double) (cpuTicks (web) - ticksBefore) / (double) sysconf (_SC_CLK_TCK) / seconds);
+        else
+            quietest = std::min (quietest, coreShareWhile (web, [&] { host.run (windowMs); }));
     }
     return quietest;
 }
@@ -870,14 +874,13 @@ int main (int argc, char** argv)
         screen.setMapped (host->nativeWindow(), false);
         host->run (300);
         const auto scriptsBefore = scriptsEvaluated (scriptCounter);
-        const auto ticksBefore = cpuTicks (web);
-        const auto hiddenStart = juce::Time::getMillisecondCounterHiRes();
-        host->setLevelDb (-40.0f);
-        host->run (5000);
-        setParameter (inputGain, 0.9f);
-        host->run (5000);
-        const auto cpuShare = (double) (cpuTicks (web) - ticksBefore) / (double) sysconf (_SC_CLK_TCK)
-                            / ((juce::Time::getMillisecondCounterHiRes() - hiddenStart) / 1000.0);
+        const auto cpuShare = coreShareWhile (web, [&]
+        {
+            host->setLevelDb (-40.0f);
+            host->run (5000);
+            setParameter (inputGain, 0.9f);
+            host->run (5000);
+        });
         const auto scriptsWhileHidden = scriptsEvaluated (scriptCounter) - scriptsBefore;
         check (scriptsWhileHidden == 0, "no script reached the hidden page in 10 s (" + String (scriptsWhileHidden) + ")");
         check (web > 0 && cpuShare < 0.02, "the web process used " + String (cpuShare * 100.0, 2) + " % of a core while hidden");

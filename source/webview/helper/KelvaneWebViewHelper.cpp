@@ -277,8 +277,8 @@ void countScript()
     }
 }
 
-// A view kept for the next editor, its page loaded and drawn, so that it only repaints
-// when the next editor embeds it.
+// A view kept for the next editor, its page loaded, so that it only repaints when the
+// next editor embeds it. It comes back shown (its editor may have hidden it) and resting.
 void keep (const View& view)
 {
     gtk_widget_show (GTK_WIDGET (view.page->web));
