@@ -404,19 +404,26 @@ CheckResult allocations (const PluginSource& source)
     auto measure = [&] (juce::AudioProcessorParameter& choice, const juce::String& text, int count, bool nonRealtime) {
         instance->setNonRealtime (nonRealtime);
         choice.setValue (choice.getValueForText (text));
-        // The first blocks after a change switch the oversampler and report latency.
-        runOnAudioThread ([&] { for (int b = 0; b < 4; ++b) driver.process (512); });
-        pumpMessages (10);
-        const auto before = driver.findings.allocations;
-        runOnAudioThread ([&] {
-            for (int b = 0; b < count; ++b)
+        const auto automatedBlocks = [&] (int blocks) {
+            for (int b = 0; b < blocks; ++b)
             {
                 threshold->setValue (driver.random.nextFloat()); // automation while counting
                 driver.process (512);
             }
+        };
+        std::int64_t counted = 0;
+        // One thread for the whole round, as a host's audio thread lives on: the first call of
+        // a thread into a plug-in's code may set up that code's thread-local storage, once.
+        runOnAudioThread ([&] {
+            // The first blocks after a change switch the oversampler and report latency; the
+            // message thread, pumped meanwhile, takes what that posted.
+            automatedBlocks (4);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            const auto before = driver.findings.allocations;
+            automatedBlocks (count);
+            counted = driver.findings.allocations - before;
         });
         steadyBlocks += count;
-        const auto counted = driver.findings.allocations - before;
         if (counted != 0)
             perSetting.add (choice.getName (64) + " " + text + ": " + juce::String (counted));
         return counted;
@@ -430,8 +437,6 @@ CheckResult allocations (const PluginSource& source)
 
     auto detail = juce::String (total) + " allocations in " + juce::String (steadyBlocks) + " steady blocks at every oversampling setting"
                 + (perSetting.isEmpty() ? "" : " (" + perSetting.joinIntoString (", ") + ")");
-    if (! source.isLv2())
-        return pass (detail + "; not enforced: this framework's VST3 wrapper allocates on every call");
     return { total == 0 && driver.findings.clean(), detail };
 }
 

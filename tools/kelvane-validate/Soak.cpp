@@ -49,10 +49,9 @@ CheckResult soak (const PluginSource& source, double seconds)
     automation.join();
 
     const auto& f = driver.findings;
-    const bool allocationsCount = source.isLv2();
     const auto detail = juce::String (seconds, 0) + " s of automated programme: " + f.describe() + ", " + juce::String (f.allocations)
-                      + " allocations" + (allocationsCount ? "" : " (VST3 wrapper's own, not enforced)") + "; load mean "
+                      + " allocations; load mean "
                       + juce::String (100.0 * totalMs / (blocks * blockMs), 1) + "%, busiest block " + juce::String (busiestMs, 2)
                       + " ms of " + juce::String (blockMs, 2) + " ms";
-    return { f.clean() && (! allocationsCount || f.allocations == 0), detail };
+    return { f.clean() && f.allocations == 0, detail };
 }
