@@ -250,10 +250,10 @@ done
 # The threshold as Ardour reads it, in dB: -30 after the session set it, after reopening,
 # and after the preset load, which found it moved to -6.
 for row in "create -30.00" "reopen -30.00" "moved -6.00" "preset -30.00"; do
-    if cat "$work"/{create,reopen,preset}.log 2> /dev/null | grep -qx "THRESHOLD $row"; then
+    if grep -qsx "THRESHOLD $row" "$work"/{create,reopen,preset}.log; then
         echo "PASS threshold ${row%% *} ($format): ${row#* } dB"
     else
-        shown=$(cat "$work"/{create,reopen,preset}.log 2> /dev/null | grep "^THRESHOLD ${row%% *} " | head -1 | sed 's/.* //' || true)
+        shown=$(grep -hs "^THRESHOLD ${row%% *} " "$work"/{create,reopen,preset}.log | sed 's/.* //' || true)
         echo "FAIL threshold ${row%% *} ($format): Ardour reads ${shown:-nothing}, not ${row#* } dB"
         status=1
     fi
