@@ -94,9 +94,9 @@ PRESET
 # One run of Ardour in its own process group, watched: a step (a preset saved or loaded)
 # that has not returned after step_limit seconds, or a run still going after run_limit
 # seconds, is a hang: Ardour is killed and the run is not repeated. A load takes well
-# under a second; the limits are far above that, so a busy machine does not look hung. Sets $outcome to
-# finished (the run printed its last step), failed (the script reported a FAIL), hung or
-# died, and $detail to what goes with it.
+# under a second; the limits are far above that, so a busy machine does not look hung.
+# Sets $outcome to finished (the run printed its last step), failed (the script reported
+# a FAIL), hung or died, and $detail to what goes with it.
 step_limit=30 run_limit=150
 run_ardour ()
 {
