@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Kelvane, installs the plug-ins for this user and
-# runs the main job.
+# runs the main job. It builds only what it installs (scripts/test.sh builds the tests),
+# and prints the dependency summary, one build line, the install summary, the demo
+# render and the PATH hint; the build's own output is in build/logs/build.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh --installables --quiet
 
 artefacts=build/Kelvane_artefacts/Release
 mkdir -p ~/.vst3 ~/.lv2 ~/.local/bin

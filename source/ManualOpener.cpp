@@ -36,13 +36,11 @@ bool ManualOpener::isOnPath (const juce::String& program)
 
 juce::Array<juce::File> ManualOpener::documentationFolders()
 {
-    juce::Array<juce::File> result;
-    for (const auto location : { juce::File::commonApplicationDataDirectory, juce::File::userApplicationDataDirectory })
-        result.add (juce::File::getSpecialLocation (location)
-                        .getChildFile ("Application Support")
-                        .getChildFile ("SOLVARIN")
-                        .getChildFile ("Documentation"));
-    return result;
+    return { juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                 .getChildFile ("Application Support")
+                 .getChildFile ("SOLVARIN")
+                 .getChildFile ("Documentation"),
+             juce::File (packagedFolder) };
 }
 
 std::optional<juce::File> ManualOpener::find() const

@@ -9,7 +9,7 @@
 namespace sv
 {
 /** Finds the installed user manual and hands it to the system's viewer. It is looked
-    for in each folder in turn (the system-wide one first); a directory of that name
+    for in each folder in turn (the user's own copy first); a directory of that name
     does not count. Message thread. */
 class ManualOpener
 {
@@ -28,19 +28,22 @@ public:
 
     static constexpr const char* fileName = "Kelvane User Manual.pdf";
     static constexpr const char* viewerProgram = "xdg-open";
+    /** Where the Debian package installs the manual. */
+    static constexpr const char* packagedFolder = "/usr/share/doc/kelvane";
 
     ManualOpener (juce::Array<juce::File> folders, Opener open, std::ostream& diagnostics,
                   ViewerCheck hasViewer = [] { return true; });
 
-    /** The system-wide and the user's documentation folders, the desktop's opener
+    /** The user's and the package's documentation folders, the desktop's opener
         (xdg-open, found on PATH) and stderr. */
     static ManualOpener forThisSystem();
 
     /** Whether an executable of that name is on PATH. */
     static bool isOnPath (const juce::String& program);
 
-    /** The two folders, in search order: the framework's common and user application data
-        folders, each followed by "Application Support/SOLVARIN/Documentation". */
+    /** The two folders, in search order: the framework's user application data folder
+        followed by "Application Support/SOLVARIN/Documentation", where scripts/install.sh
+        puts the manual, then the package's folder. */
     static juce::Array<juce::File> documentationFolders();
 
     /** The first folder's manual that exists as a file. */

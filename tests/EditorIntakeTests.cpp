@@ -345,7 +345,9 @@ TEST_F (EditorIntake, EveryBeginGetsOneEnd)
         rig.processor.removeListener (&ear);
         EXPECT_EQ (eventsOf (ear).joinIntoString ("|"), c.expected);
         if (rig.editor != nullptr)
+        {
             EXPECT_EQ (rig.editor->openGestureCount(), 0);
+        }
     }
 }
 

@@ -86,7 +86,9 @@ TEST_F (EditorRefresh, TheLayoutCarriesRangesDefaultsAndChoicesFromTheParameters
         EXPECT_FLOAT_EQ ((float) entry["step"], range.interval);
         EXPECT_NEAR ((float) entry["def"], range.convertFrom0to1 (ranged->getDefaultValue()), 1e-4f);
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+        {
             EXPECT_EQ (entry["choices"].size(), choice->choices.size());
+        }
     }
     EXPECT_EQ (layout["attack"]["scale"].toString(), "log");
     EXPECT_EQ (layout["threshold"]["scale"].toString(), "linear");

@@ -78,15 +78,14 @@ TEST (ManualOpener, SearchesTheSystemWideFolderFirstAndSkipsDirectories)
     }
 }
 
-TEST (ManualOpener, LooksUnderTheFrameworksCommonThenUserDataFolders)
+TEST (ManualOpener, LooksInTheUsersFolderThenThePackagesFolder)
 {
     const auto folders = sv::ManualOpener::documentationFolders();
     ASSERT_EQ (folders.size(), 2);
-    const auto tail = juce::String ("/Application Support/SOLVARIN/Documentation");
     EXPECT_EQ (folders[0].getFullPathName(),
-               juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory).getFullPathName() + tail);
-    EXPECT_EQ (folders[1].getFullPathName(),
-               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() + tail);
+               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+                   + "/Application Support/SOLVARIN/Documentation");
+    EXPECT_EQ (folders[1].getFullPathName(), "/usr/share/doc/kelvane");
 }
 
 TEST (ManualOpener, SaysWhyItCouldNotOpenTheManual)

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -129,10 +130,26 @@ std::unique_ptr<HelperProcess> HelperProcess::start (const juce::File& program, 
 juce::File HelperProcess::shippedProgram()
 {
     Dl_info info {};
-    if (dladdr (reinterpret_cast<void*> (&HelperProcess::shippedProgram), &info) == 0 || info.dli_fname == nullptr)
+    link_map* binary = nullptr;
+    if (dladdr1 (reinterpret_cast<void*> (&HelperProcess::shippedProgram), &info, reinterpret_cast<void**> (&binary),
+                 RTLD_DL_LINKMAP)
+            == 0
+        || binary == nullptr)
         return {};
 
-    return juce::File (juce::String::fromUTF8 (info.dli_fname)).getSiblingFile (programName);
+    // The executable's own entry has no name: the loader reports the name it was started by,
+    // which is a bare "Kelvane" when the shell found it on PATH.
+    if (binary->l_name == nullptr || binary->l_name[0] == '\0')
+        return programFor (juce::File ("/proc/self/exe").getLinkedTarget());
+
+    return programFor (juce::File (juce::String::fromUTF8 (binary->l_name)));
+}
+
+juce::File HelperProcess::programFor (const juce::File& binary)
+{
+    const auto beside = binary.getSiblingFile (programName);
+    const auto inLibexec = binary.getParentDirectory().getSiblingFile ("libexec").getChildFile ("kelvane").getChildFile (programName);
+    return ! beside.existsAsFile() && inLibexec.existsAsFile() ? inLibexec : beside;
 }
 
 HelperProcess::HelperProcess (pid_t childPid, int socketFd, int errorFd, FrameHandler onFrame, EndHandler onEnd)

@@ -43,9 +43,15 @@ public:
     static std::unique_ptr<HelperProcess> start (const juce::File& program, FrameHandler onFrame, EndHandler onEnd,
                                                  int* spawnError = nullptr);
 
-    /** The helper program shipped beside the binary that holds this code: the plug-in's
+    /** The helper program shipped with the binary that holds this code: the plug-in's
         .so inside its bundle, or the Standalone executable. */
     static juce::File shippedProgram();
+
+    /** Where binary finds its helper: beside it (a bundle, or a user's ~/.local/bin), else
+        in the system's libexec folder next to the binary's folder (the Debian package's
+        /usr/bin/Kelvane uses /usr/libexec/kelvane/kelvane-webview). When neither exists,
+        the one beside it, which the missing-helper message names. */
+    static juce::File programFor (const juce::File& binary);
 
     ~HelperProcess();
 

@@ -229,12 +229,26 @@ gboolean onPlugDeleted (GtkWidget*, GdkEvent*, gpointer)
     return TRUE;
 }
 
+/** Paints widget's own background in the surface colour until the page draws. */
+void paintSurface (GtkWidget* widget)
+{
+    auto* colour = gdk_rgba_to_string (&surfaceColour);
+    auto* css = g_strdup_printf ("* { background-color: %s; }", colour);
+    auto* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data (provider, css, -1, nullptr);
+    gtk_style_context_add_provider (gtk_widget_get_style_context (widget), GTK_STYLE_PROVIDER (provider),
+                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref (provider);
+    g_free (css);
+    g_free (colour);
+}
+
 View makeView()
 {
     auto* page = new Page();
     page->web = makeWebView (page);
     auto* plug = gtk_plug_new (0);
-    gtk_widget_override_background_color (plug, GTK_STATE_FLAG_NORMAL, &surfaceColour);
+    paintSurface (plug);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (page->web));
     g_signal_connect (plug, "delete-event", G_CALLBACK (onPlugDeleted), nullptr);
     g_signal_connect (plug, "map-event", G_CALLBACK (onPlugMapped), nullptr);
