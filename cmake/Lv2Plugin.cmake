@@ -12,7 +12,8 @@ add_library (kelvane_lv2 STATIC
     source/lv2/Lv2Plugin.cpp
     source/lv2/Lv2Turtle.cpp
     source/lv2/Lv2Ui.cpp
-    source/lv2/ParentFit.cpp)
+    source/lv2/ParentFit.cpp
+    source/lv2/SizeHints.cpp)
 # The plug-in's shared code as kelvane_core gives it, less the framework's own copy of the
 # LV2 headers (for its plug-in hosting), so the system's are the ones compiled against.
 target_include_directories (kelvane_lv2 PUBLIC

@@ -10,6 +10,7 @@
 namespace
 {
 constexpr int pageRequestTick = 15;   // the page is requested on the 16th tick at the latest
+constexpr int screenCheckTicks = 30;  // about once a second: which screen the editor is on
 constexpr double sineVuOffsetDb = 3.0103;
 
 /** The leading integer of a reference name: "-24 dBFS" -> -24. */
@@ -68,9 +69,10 @@ WebUiEditor::WebUiEditor (VcaProcessor& p)
 }
 
 WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener,
-                          ScreenProbe isOnScreen)
+                          ScreenProbe isOnScreen, ScreenAreaProbe screenAreaProbe)
     : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts),
       assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener)),
+      screenAreaOf (std::move (screenAreaProbe)), screenArea (screenAreaOf (*this)), sizeChoice (sizePrefs.load (screenArea)),
       pageParams (p.apvts, [&p] { return p.showTooltips; }), onScreen (std::move (isOnScreen))
 {
     addAndMakeVisible (*browser);
@@ -124,7 +126,11 @@ void WebUiEditor::resized()
 }
 
 // A host puts the editor into its window without necessarily resizing it afterwards.
-void WebUiEditor::parentHierarchyChanged() { requestPageOnceInAWindow(); }
+void WebUiEditor::parentHierarchyChanged()
+{
+    followScreenArea();
+    requestPageOnceInAWindow();
+}
 
 void WebUiEditor::requestPageOnceInAWindow()
 {
@@ -154,6 +160,8 @@ void WebUiEditor::timerCallback()
     }
 
     ++tickCount;
+    if (tickCount % screenCheckTicks == 0)
+        followScreenArea();
     adoptGlobalOs (false);
     if (! followScreen())
         return;
@@ -194,7 +202,8 @@ void WebUiEditor::onPageAnnounced()
     endAllGestures();
     pageAnnounced = true;
     evaluate (juce::String (hookScript) + "if(window.SV&&SV.setLayout)SV.setLayout("
-              + pageParams.layoutJson() + ");" + sv::PageParams::script (pageParams.all()) + sizeScript (sizeChoice));
+              + pageParams.layoutJson() + ");" + sv::PageParams::script (pageParams.all())
+              + sizeScript (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
 }
 
 void WebUiEditor::pageLost()
@@ -380,17 +389,44 @@ void WebUiEditor::applySize()
 void WebUiEditor::pickSize (double percent)
 {
     // Checked before the conversion: a page value may be any double, NaN included.
-    if (! (percent >= 0.0 && percent <= 1000.0) || ! sv::EditorScale::isChoice ((int) percent) || (int) percent != percent)
+    if (! (percent >= 0.0 && percent <= 1000.0) || ! sv::EditorScale::isChoice ((int) percent) || (int) percent != percent
+        || sv::EditorScale::fitted ((int) percent, screenArea) != (int) percent)
         return;
     sizePrefs.store ((int) percent);
     sizeChoice = (int) percent;
     applySize();
-    evaluate (sizeScript (sizeChoice));
+    evaluate (sizeScript (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
 }
 
-juce::String WebUiEditor::sizeScript (int percent)
+// On another screen the page offers what fits there, and a size too large for it gives
+// way to the largest that fits (the user's choice stays stored for a larger screen).
+void WebUiEditor::followScreenArea()
 {
-    return "if(window.SV&&SV.setParam)SV.setParam('ui.size'," + juce::String (percent) + ");";
+    const auto area = screenAreaOf (*this);
+    if (area == screenArea)
+        return;
+    screenArea = area;
+    sizeChoice = sv::EditorScale::fitted (sizeChoice, screenArea);
+    applySize();
+    if (pageAnnounced)
+        evaluate (sizeScript (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
+}
+
+juce::String WebUiEditor::sizeScript (int percent, const std::vector<int>& fitting)
+{
+    juce::StringArray sizes;
+    for (const auto choice : fitting)
+        sizes.add (juce::String (choice));
+    return "if(window.SV&&SV.setParam){SV.setParam('ui.fits',[" + sizes.joinIntoString (",") + "]);SV.setParam('ui.size',"
+         + juce::String (percent) + ");}";
+}
+
+juce::Rectangle<int> WebUiEditor::screenAreaUnder (const juce::Component& component)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = component.getPeer() != nullptr ? displays.getDisplayForRect (component.getScreenBounds())
+                              : displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
 }
 
 void WebUiEditor::openManual()

@@ -29,7 +29,7 @@ class WebUiEditor : public juce::AudioProcessorEditor,
                     public juce::Timer
 {
 public:
-    static constexpr int width = 1024, height = 512;
+    static constexpr int width = sv::EditorScale::designWidth, height = sv::EditorScale::designHeight;
     static constexpr int tickMs = 33;
 
     /** Builds the view that shows the page from the options the editor wants. */
@@ -39,11 +39,14 @@ public:
     explicit WebUiEditor (VcaProcessor&);
     /** Tells whether the editor can be seen on screen now. */
     using ScreenProbe = std::function<bool (const juce::Component&)>;
+    /** The usable area of the screen the editor is on, in logical pixels; empty when no
+        screen is known. */
+    using ScreenAreaProbe = std::function<juce::Rectangle<int> (const juce::Component&)>;
 
-    /** An editor on a view, a manual opener and a screen probe of the caller's making
-        (tests record the first two and decide the third). */
+    /** An editor on a view, a manual opener and screen probes of the caller's making
+        (tests record the first two and decide the others). */
     WebUiEditor (VcaProcessor&, const WebViewFactory& makeWebView, sv::ManualOpener manualOpener,
-                 ScreenProbe isOnScreen = &sv::WindowOnScreen::check);
+                 ScreenProbe isOnScreen = &sv::WindowOnScreen::check, ScreenAreaProbe screenAreaOf = &screenAreaUnder);
     ~WebUiEditor() override;
 
     void resized() override;
@@ -94,12 +97,17 @@ public:
     /** The editor's size in percent of 1024 x 512, one of sv::EditorScale::choices. */
     int sizePercent() const noexcept { return sizeChoice; }
 
-    /** Resizes the editor to an offered size and remembers it for the user; anything
-        else (fractions, NaN, other sizes) is ignored. */
+    /** Resizes the editor to an offered size that fits its screen and remembers it for
+        the user; anything else (fractions, NaN, other sizes, sizes too large) is ignored. */
     void pickSize (double percent);
 
-    /** The script that tells the page its size, so that it zooms to fill the editor. */
-    static juce::String sizeScript (int percent);
+    /** The script that tells the page the sizes that fit its screen and its size, so that
+        it offers only those and zooms to fill the editor. */
+    static juce::String sizeScript (int percent, const std::vector<int>& fitting);
+
+    /** The usable area of the display a component is on: the one under the mouse while
+        the component is not on screen yet. Empty without a display. */
+    static juce::Rectangle<int> screenAreaUnder (const juce::Component&);
 
     /** Hands the user manual to the editor's manual opener; when it cannot open it,
         tells the page why. */
@@ -129,7 +137,9 @@ private:
     sv::AssistPass assist;
     sv::ManualOpener manual;
     sv::EditorScale sizePrefs = sv::EditorScale::forThisUser();
-    int sizeChoice = sizePrefs.load();
+    ScreenAreaProbe screenAreaOf;
+    juce::Rectangle<int> screenArea;
+    int sizeChoice = 0;
     std::unique_ptr<sv::FallbackPanel> fallback;
     sv::PageParams pageParams;
     ScreenProbe onScreen;
@@ -151,6 +161,7 @@ private:
     juce::StringArray choicesOf (const juce::String& id) const;
     void pickOversampling (bool live, const juce::String& token);
     void applySize();
+    void followScreenArea();
     void setFloatParam (const juce::String& id, float value);
     void setBoolParam (const juce::String& id, bool value);
     void setChoiceParam (const juce::String& id, int index);

@@ -273,14 +273,47 @@ TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
         EXPECT_EQ (editor->sizePercent(), c.percent);
         EXPECT_EQ (editor->getWidth(), 1024 * c.percent / 100);
         EXPECT_EQ (editor->getHeight(), 512 * c.percent / 100);
-        const auto sizeScript = WebUiEditor::sizeScript (c.percent);
+        const auto sizeScript = WebUiEditor::sizeScript (c.percent, { 75, 100, 125, 150, 200 });
         const auto told = std::any_of (view->scripts.begin(), view->scripts.end(),
                                        [&] (const auto& e) { return e.script == sizeScript; });
         EXPECT_EQ (told, c.told) << "only a new size is sent to the page";
     }
     EXPECT_EQ (sv::EditorScale::forThisUser().load(), 75);
     send ("ui.size", 100); // later editors open at the design size
-    EXPECT_EQ (WebUiEditor::sizeScript (150), "if(window.SV&&SV.setParam)SV.setParam('ui.size',150);");
+    EXPECT_EQ (WebUiEditor::sizeScript (150, { 75, 100, 125, 150 }),
+               "if(window.SV&&SV.setParam){SV.setParam('ui.fits',[75,100,125,150]);SV.setParam('ui.size',150);}");
+}
+
+TEST_F (EditorIntake, OnASmallerScreenOnlySizesThatFitAreOfferedAndTaken)
+{
+    send ("ui.size", 200);
+    ASSERT_EQ (editor->sizePercent(), 200);
+
+    // The editor moves to a 1920 x 1080 screen: 200 % gives way to 150 %, the page is told
+    // what fits, and 200 % cannot be picked there; the stored choice stays for a larger screen.
+    screenArea = { 0, 0, 1920, 1080 };
+    announce();
+    view->scripts.clear();
+    editor->parentHierarchyChanged();
+    EXPECT_EQ (editor->sizePercent(), 150);
+    EXPECT_EQ (editor->getWidth(), 1536);
+    const auto fitting = WebUiEditor::sizeScript (150, { 75, 100, 125, 150 });
+    EXPECT_TRUE (std::any_of (view->scripts.begin(), view->scripts.end(), [&] (const auto& e) { return e.script == fitting; }));
+    send ("ui.size", 200);
+    EXPECT_EQ (editor->sizePercent(), 150);
+    EXPECT_EQ (sv::EditorScale::forThisUser().load(), 200);
+
+    // A new editor on that screen opens at the largest size that fits.
+    const WebUiEditor opened (
+        processor, [] (sv::WebView::Options options) { return std::make_unique<RecordingWebView> (std::move (options)); },
+        sv::ManualOpener ({ manualFolder }, [] (const juce::File&) {}, manualNotes), [] (const juce::Component&) { return true; },
+        [] (const juce::Component&) { return juce::Rectangle<int> (0, 0, 1920, 1080); });
+    EXPECT_EQ (opened.sizePercent(), 150);
+    EXPECT_EQ (opened.getHeight(), 768);
+
+    screenArea = {};
+    editor->parentHierarchyChanged();
+    send ("ui.size", 100); // later editors open at the design size
 }
 
 TEST_F (EditorIntake, AGestureFramesTheControlsChangesOnItsParameters)

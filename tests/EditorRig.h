@@ -22,6 +22,7 @@ struct EditorRig
     VcaProcessor processor;
     RecordingWebView* view = nullptr;
     bool onScreen = true; // what the editor's screen probe answers
+    juce::Rectangle<int> screenArea; // what its screen area probe answers: none known, every size fits
     std::unique_ptr<WebUiEditor> editor { new WebUiEditor (
         processor,
         [this] (sv::WebView::Options options)
@@ -31,7 +32,7 @@ struct EditorRig
             return made;
         },
         sv::ManualOpener ({ manualFolder }, [this] (const juce::File& manual) { manualsOpened.push_back (manual); }, manualNotes),
-        [this] (const juce::Component&) { return onScreen; }) };
+        [this] (const juce::Component&) { return onScreen; }, [this] (const juce::Component&) { return screenArea; }) };
 
     ~EditorRig()
     {

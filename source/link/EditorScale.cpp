@@ -45,10 +45,10 @@ EditorScale EditorScale::forThisUser()
     return EditorScale (SharedPrefs (SharedPrefs::fileForDomain (domain)));
 }
 
-int EditorScale::load() const
+int EditorScale::load (juce::Rectangle<int> screenArea) const
 {
     const auto stored = SharedPrefs::intEntry (prefs.read(), key);
-    return stored && isChoice (*stored) ? *stored : nearestChoice (desktopScale());
+    return fitted (stored && isChoice (*stored) ? *stored : nearestChoice (desktopScale()), screenArea);
 }
 
 bool EditorScale::store (int percent)
@@ -61,6 +61,26 @@ bool EditorScale::store (int percent)
 bool EditorScale::isChoice (int percent)
 {
     return std::find (std::begin (choices), std::end (choices), percent) != std::end (choices);
+}
+
+std::vector<int> EditorScale::choicesThatFit (juce::Rectangle<int> screenArea)
+{
+    std::vector<int> fitting;
+    for (const auto choice : choices)
+    {
+        const bool fits = designWidth * choice / 100 <= screenArea.getWidth()
+                          && designHeight * choice / 100 + hostFrameHeight <= screenArea.getHeight();
+        if (fitting.empty() || fits || screenArea.isEmpty())
+            fitting.push_back (choice);
+    }
+    return fitting;
+}
+
+int EditorScale::fitted (int percent, juce::Rectangle<int> screenArea)
+{
+    const auto fitting = choicesThatFit (screenArea);
+    const auto above = std::upper_bound (fitting.begin(), fitting.end(), percent);
+    return above == fitting.begin() ? fitting.front() : *std::prev (above);
 }
 
 int EditorScale::nearestChoice (double scale)

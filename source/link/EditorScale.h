@@ -2,33 +2,49 @@
 
 #include "SharedPrefs.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
 
 namespace sv
 {
 /** The editor's size as a percentage of its design size, one of the offered choices,
     remembered per user in the shared preferences so that every instance and every
     later session opens at the size last picked. With nothing stored, the first size
-    follows the desktop's scale. Message thread (file I/O). */
+    follows the desktop's scale. Only sizes whose window fits the screen the editor is on
+    are offered there. Message thread (file I/O). */
 class EditorScale
 {
 public:
     static constexpr int choices[] = { 75, 100, 125, 150, 200 };
     static constexpr const char* domain = "kelvane-editor";
     static constexpr const char* key = "uiSizePercent";
+    /** The editor's size at 100 %, in logical pixels. */
+    static constexpr int designWidth = 1024, designHeight = 512;
+    /** Height kept free on the screen for the host's window around the editor (its title
+        bar and its own controls), in logical pixels. */
+    static constexpr int hostFrameHeight = 96;
 
     explicit EditorScale (SharedPrefs store);
 
     /** The preferences of the user running this process. */
     static EditorScale forThisUser();
 
-    /** The stored size if it is one of the choices, else the desktop's. */
-    [[nodiscard]] int load() const;
+    /** The stored size if it is one of the choices, else the desktop's; brought down to
+        the largest that fits screenArea (logical pixels, empty for no known screen). */
+    [[nodiscard]] int load (juce::Rectangle<int> screenArea = {}) const;
 
     /** Remembers a size; false for one that is not offered or a failed write. */
     bool store (int percent);
 
     [[nodiscard]] static bool isChoice (int percent);
+
+    /** The choices whose editor, with the host's frame, fits a screen area in logical
+        pixels; the smallest is always among them, and all are for an empty area. */
+    [[nodiscard]] static std::vector<int> choicesThatFit (juce::Rectangle<int> screenArea);
+
+    /** percent when it fits the area, else the largest choice that does. */
+    [[nodiscard]] static int fitted (int percent, juce::Rectangle<int> screenArea);
 
     /** The offered size nearest to a scale factor (1.0 is 100 %). */
     [[nodiscard]] static int nearestChoice (double scale);

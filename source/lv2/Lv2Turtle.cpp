@@ -50,8 +50,11 @@ juce::String Lv2Turtle::manifest() const
     for (const auto& variant : lv2Variants)
         text << uriRef (variant.uri) << "\n    a lv2:Plugin ;\n    lv2:binary <" << binary
              << "> ;\n    rdfs:seeAlso <dsp.ttl> .\n\n";
+    // Hosts (jalv, Ardour) decide whether their window may be resized by hand from the
+    // manifest alone, without reading ui.ttl: the size is picked on the page, and a host
+    // window that the user may resize does not shrink when the editor does.
     text << uriRef (Lv2Variant::uiUri) << "\n    a ui:X11UI ;\n    lv2:binary <" << binary
-         << "> ;\n    rdfs:seeAlso <ui.ttl> .\n";
+         << "> ;\n    lv2:optionalFeature ui:noUserResize ;\n    rdfs:seeAlso <ui.ttl> .\n";
     return text;
 }
 

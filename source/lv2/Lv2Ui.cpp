@@ -1,14 +1,16 @@
 #include "Lv2Ui.h"
+#include "SizeHints.h"
 
 namespace sv
 {
 
 Lv2Ui::Lv2Ui (Lv2Plugin& owner, LV2UI_Write_Function writeFunction, LV2UI_Controller hostController,
-              void* parentWindow, const LV2UI_Resize* resize, const LV2UI_Touch* touchFeature)
+              void* parentWindow, const LV2UI_Resize* resizeFeature, const LV2UI_Touch* touchFeature)
     : plugin (owner),
       write (writeFunction),
       controller (hostController),
       touch (touchFeature),
+      resize (resizeFeature),
       editor (plugin.getProcessor().createEditorIfNeeded()),
       parentFit (parentWindow),
       numControls (plugin.getLayout().numControls),
@@ -17,14 +19,15 @@ Lv2Ui::Lv2Ui (Lv2Plugin& owner, LV2UI_Write_Function writeFunction, LV2UI_Contro
     editor->setOpaque (true);
     editor->addToDesktop (0, parentWindow);
     editor->setVisible (true);
-    if (resize != nullptr && resize->ui_resize != nullptr)
-        resize->ui_resize (resize->handle, editor->getWidth(), editor->getHeight());
+    reportSize();
+    editor->addComponentListener (this);
     plugin.getProcessor().addListener (this);
 }
 
 Lv2Ui::~Lv2Ui()
 {
     plugin.getProcessor().removeListener (this);
+    editor->removeComponentListener (this);
     plugin.getProcessor().editorBeingDeleted (editor.get());
     editor.reset();
 }
@@ -37,8 +40,22 @@ LV2UI_Widget Lv2Ui::widget() const
 void Lv2Ui::idle()
 {
     loop.dispatchPending();
+    SizeHints::keep (*editor);
     parentFit.idle (*editor);
     reportChanges();
+}
+
+void Lv2Ui::reportSize()
+{
+    SizeHints::keep (*editor);
+    if (resize != nullptr && resize->ui_resize != nullptr)
+        resize->ui_resize (resize->handle, editor->getWidth(), editor->getHeight());
+}
+
+void Lv2Ui::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        reportSize();
 }
 
 void Lv2Ui::reportChanges()

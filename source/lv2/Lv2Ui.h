@@ -18,8 +18,12 @@ namespace sv
     Parameter changes made here (the page, the shared oversampling choice, a restored
     state) go to the host through its port-writing function, with touch around a
     gesture, so the host records them; the host's own port values reach the processor
-    on the next run() and from there the page, so they are never written back. */
-class Lv2Ui : private juce::AudioProcessorListener
+    on the next run() and from there the page, so they are never written back.
+
+    Every size the editor takes (the page's size choice) goes to the host through its
+    ui:resize feature, so the host's window follows. */
+class Lv2Ui : private juce::AudioProcessorListener,
+              private juce::ComponentListener
 {
 public:
     Lv2Ui (Lv2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller controller, void* parentWindow,
@@ -37,12 +41,16 @@ private:
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* touch;
+    const LV2UI_Resize* resize;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     ParentFit parentFit;
     const int numControls;
     std::unique_ptr<std::atomic<bool>[]> unreported;
 
     void reportChanges();
+    void reportSize();
+
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;

@@ -96,6 +96,50 @@ TEST (EditorScale, RemembersOnlyOfferedSizesAcrossInstances)
     EXPECT_EQ (sv::EditorScale (sv::SharedPrefs (prefs.file)).load(), sv::EditorScale::nearestChoice (sv::EditorScale::desktopScale()));
 }
 
+TEST (EditorScale, OffersTheSizesThatFitTheScreen)
+{
+    // The host's window adds its frame below the editor's 1024 x 512 times the size.
+    struct Case { const char* name; juce::Rectangle<int> area; std::vector<int> sizes; };
+    const Case cases[] = {
+        { "no screen known", {}, { 75, 100, 125, 150, 200 } },
+        { "3840 x 2160", { 0, 0, 3840, 2160 }, { 75, 100, 125, 150, 200 } },
+        { "2560 x 1440", { 0, 0, 2560, 1440 }, { 75, 100, 125, 150, 200 } },
+        { "1920 x 1080", { 0, 0, 1920, 1080 }, { 75, 100, 125, 150 } },
+        { "1920 x 1080 less a 40 px panel", { 0, 40, 1920, 1040 }, { 75, 100, 125, 150 } },
+        { "1366 x 768", { 0, 0, 1366, 768 }, { 75, 100, 125 } },
+        { "1280 x 720", { 0, 0, 1280, 720 }, { 75, 100 } },
+        { "1024 x 768", { 0, 0, 1024, 768 }, { 75, 100 } },
+        { "800 x 600", { 0, 0, 800, 600 }, { 75 } },
+        { "smaller than the smallest", { 0, 0, 640, 480 }, { 75 } },
+        { "second screen to the right", { 1920, 0, 2560, 1440 }, { 75, 100, 125, 150, 200 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (sv::EditorScale::choicesThatFit (c.area), c.sizes);
+    }
+}
+
+TEST (EditorScale, AStoredSizeThatNoLongerFitsOpensAtTheLargestThatDoes)
+{
+    PrefsFile prefs;
+    ASSERT_TRUE (sv::EditorScale (sv::SharedPrefs (prefs.file)).store (200));
+    struct Case { const char* name; juce::Rectangle<int> area; int opens; };
+    const Case cases[] = { { "no screen known", {}, 200 },
+                           { "2560 x 1440", { 0, 0, 2560, 1440 }, 200 },
+                           { "1920 x 1080", { 0, 0, 1920, 1080 }, 150 },
+                           { "1366 x 768", { 0, 0, 1366, 768 }, 125 },
+                           { "800 x 600", { 0, 0, 800, 600 }, 75 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (sv::EditorScale (sv::SharedPrefs (prefs.file)).load (c.area), c.opens);
+    }
+    // The choice itself is kept for a larger screen.
+    EXPECT_EQ (sv::SharedPrefs::intEntry (sv::SharedPrefs (prefs.file).read(), sv::EditorScale::key), 200);
+    EXPECT_EQ (sv::EditorScale::fitted (100, { 0, 0, 1920, 1080 }), 100);
+}
+
 TEST (EditorScale, DesktopScaleReadsTheXServersResources)
 {
     const PrivateXServer x;

@@ -2,7 +2,9 @@
 # The editor as the LV2's X11 UI in jalv.gtk3, on a private X server and a private JACK
 # server with the dummy driver: the page fills the area jalv gives the UI (no band above
 # it, no footer cut off), and a drag on the THRESH knob reaches jalv as a new value of the
-# threshold port, read back from the state jalv saves (File > Save).
+# threshold port, read back from the state jalv saves (File > Save). Then jalv's window
+# follows each size picked on the page (the UI tells jalv through ui:resize), both larger
+# and smaller, and the sizes too large for the 1280x800 screen cannot be picked.
 # usage: jalv-editor.sh <Kelvane.lv2 bundle> <screenshot folder>
 set -euo pipefail
 bundle=$1 shots=$2
@@ -51,10 +53,13 @@ grep -q "^UI: *https://solvarin.com/plugins/kelvane#ui" "$work/jalv.log" ||
     { echo "FAIL: jalv did not take the plug-in's own UI"; cat "$work/jalv.log"; exit 1; }
 
 # The area jalv gives the UI: its window's child that holds the web view (below the menu).
+ui_area() {
+    xwininfo -tree -id "$window" |
+        sed -n 's/^ *0x[0-9a-f]* (has no name): ()  \([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\3 \4 \1 \2/p' |
+        awk '$3 > 1' | head -1
+}
 eval "$(xdotool getwindowgeometry --shell "$window")"
-read -r ui_x ui_y ui_w ui_h < <(xwininfo -tree -id "$window" |
-    sed -n 's/^ *0x[0-9a-f]* (has no name): ()  \([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\3 \4 \1 \2/p' |
-    awk '$3 > 1' | head -1)
+read -r ui_x ui_y ui_w ui_h < <(ui_area)
 echo "     jalv's window ${WIDTH}x$HEIGHT at $X,$Y; the UI's area ${ui_w}x$ui_h at $ui_x,$ui_y in it"
 [ "$ui_w" = 1024 ] && [ "$ui_h" = 512 ] || { echo "FAIL: the UI's area is not the editor's 1024x512"; exit 1; }
 
@@ -113,4 +118,33 @@ else
     echo "FAIL: the drag on the page did not reach jalv's threshold port"
     status=1
 fi
+# SIZE's buttons by the size shown and the button: the centre's x in the panel's pixels
+# at 100 %, 32 px down. At 75 % the engine's least font size widens the buttons, which
+# stand from the right.
+declare -A size_x=([100:75]=730 [100:125]=786 [125:75]=730 [75:200]=845 [75:100]=737)
+size=100
+pick_size() { # <size> <expected UI area WxH> [<size shown after, when not the one picked>]
+    local x=$((X + ui_x + size_x[$size:$1] * size / 100)) y=$((Y + ui_y + 32 * size / 100)) area=""
+    xdotool mousemove "$x" "$y" click 1
+    for _ in $(seq 20); do
+        sleep 0.5
+        read -r _ _ w h < <(ui_area)
+        area=${w}x$h
+        [ "$area" = "$2" ] && break
+    done
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "     SIZE $1: jalv's window ${WIDTH}x$HEIGHT, the UI's area $area (expected $2)"
+    import -window root "$shots/editor-jalv-size-$1.png"
+    if [ "$area" = "$2" ]; then
+        echo "ok   jalv's window follows SIZE $1 (screenshot $shots/editor-jalv-size-$1.png)"
+        size=${3:-$1}
+    else
+        echo "FAIL: jalv's UI area is $area after SIZE $1, not $2 (screenshot $shots/editor-jalv-size-$1.png)"
+        status=1
+    fi
+}
+pick_size 125 1280x640
+pick_size 75 768x384
+pick_size 200 768x384 75 # too large for the screen: nothing happens
+pick_size 100 1024x512
 exit $status

@@ -1,7 +1,7 @@
 import { Component } from 'react';
 import { flushSync } from 'react-dom';
 import { installBridge, report, reportGesture } from './bridge.js';
-import { hostParamPatch } from './hostParams.js';
+import { SIZES, hostParamPatch } from './hostParams.js';
 import { applyLayout } from './layout.js';
 import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, wheelStep } from './knobs.js';
 import { entryChange, parseEntry } from './entry.js';
@@ -14,7 +14,7 @@ import {
   proposalFrom,
 } from './assist.js';
 import { guidanceReading, sameReading } from './guidance.js';
-import { DRIVES, TIPS, tipPlacement } from './tooltips.js';
+import { DRIVES, TIPS, showsTip, tipPlacement } from './tooltips.js';
 import { round2 } from './numbers.js';
 import { Header } from './components/Header.jsx';
 import { Knob } from './components/Knob.jsx';
@@ -66,6 +66,7 @@ const INITIAL_STATE = {
   entry: null,
   notice: null,
   uiSize: 100,
+  uiFits: SIZES, // the host narrows it to the sizes that fit its screen
   layoutRev: 0, // counts the host's layouts: ranges and lists change inside the same objects
 };
 
@@ -392,9 +393,9 @@ export class Surface extends Component {
 
   trackTooltip = (e) => {
     const s = this.state;
-    const control = s.tooltips && e.target.closest ? e.target.closest('[data-bind]') : null;
+    const control = e.target.closest ? e.target.closest('[data-bind]') : null;
     const key = control && control.getAttribute('data-bind');
-    if (!key || !TIPS[key]) {
+    if (!key || !TIPS[key] || !showsTip(key, s.tooltips)) {
       if (s.tipKey !== null) this.setState({ tipKey: null });
       return;
     }
@@ -447,7 +448,7 @@ export class Surface extends Component {
     return (
       <div id="op-root" data-skin="dark" ref={(el) => { this.rootRef = el; }}
         onMouseMove={this.trackTooltip} onMouseLeave={this.hideTooltip}>
-        <Header><SizeChoice size={s.uiSize} onPick={this.pickSize} /></Header>
+        <Header><SizeChoice size={s.uiSize} fits={s.uiFits} onPick={this.pickSize} /></Header>
         <div className="knob-row">
           <div className="col col-in">
             <VuFace {...FACE_LOOK.in} meter="in" dial={this.dials.in} />
@@ -495,7 +496,7 @@ export class Surface extends Component {
           <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} layoutRev={s.layoutRev} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
             itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />
         </footer>
-        {s.tooltips && s.tipKey && (
+        {s.tipKey && showsTip(s.tipKey, s.tooltips) && (
           <Tooltip tipKey={s.tipKey} place={{ tipX: s.tipX, tipY: s.tipY, tipBelow: s.tipBelow }} control={s.tipControl} avoid={s.tipAvoid} />
         )}
       </div>

@@ -46,6 +46,13 @@ function size(v) {
   return SIZES.includes(n) ? { uiSize: n } : null;
 }
 
+// The sizes that fit the screen the editor is on, as a list; the others are shown disabled.
+function fits(v) {
+  if (!Array.isArray(v)) return null;
+  const offered = SIZES.filter((n) => v.some((f) => toNumber(f) === n));
+  return offered.length ? { uiFits: offered } : null;
+}
+
 const ACCEPT = {
   'input.gain': number('inputGain'),
   'output.gain': number('outputGain'),
@@ -62,6 +69,7 @@ const ACCEPT = {
   'assist.intensity': depth,
   'help.tooltips': flag('tooltips'),
   'ui.size': size,
+  'ui.fits': fits,
 };
 
 export function hostParamPatch(bind, value) {

@@ -18,8 +18,13 @@ export const TIPS = {
   'vu.ref': ['0 VU REF', 'Calibrates what dBFS the VU meters call 0 VU. \u221218 is the usual modern reference.'],
   'assist': ['ASSIST', 'Press, then play 4\u20138 bars. Sets INPUT to 0 VU, THRESHOLD to the chosen depth of reduction, and OUTPUT to match bypass. Press ASSIST \u2713 to release it \u2014 the settings stay, the knobs are yours to finesse. Press while listening to cancel.'],
   'ui.size': ['SIZE', 'Scales the whole panel. Your choice is kept for every Kelvane you open.'],
+  'ui.size.unfit': ['SIZE', 'Not available: at this size the panel would be larger than this screen. Sizes that fit are offered.'],
   'assist.intensity': ['DEPTH', 'How hard ASSIST compresses. The pass sets THRESHOLD so the loud hits get MILD 2 dB \u00b7 MODERATE 4 dB \u00b7 AGGRESSIVE 6 dB of gain reduction; if no THRESHOLD reaches it, the nearest. The REDUCTION readout shows the current setting.'],
 };
+
+// A disabled size explains itself whether the tooltip overlay is on or not.
+export const UNFIT_TIP = 'ui.size.unfit';
+export const showsTip = (key, overlayOn) => overlayOn || key === UNFIT_TIP;
 
 const BELOW_WITHIN_PX = 120;
 const EDGE_PX = 109; // half the 210 px tooltip plus a 4 px margin

@@ -58,3 +58,27 @@ test('at 150 % drags, tips and menus work in the zoomed panel, and nothing is cl
   await screenshot(page, 'surface-150.png');
   await page.close();
 });
+
+test('sizes larger than the screen are disabled, say why on hover and cannot be picked', async () => {
+  const { page } = await openSurface(session.context);
+  const reports = await recordReports(page);
+  await page.evaluate(() => { window.SV.setParam('ui.fits', [75, 100, 125]); window.SV.setParam('ui.size', 125); });
+  const disabled = async () => {
+    const states = {};
+    for (const n of [75, 100, 125, 150, 200]) states[n] = await sizeButton(page, n).isDisabled();
+    return states;
+  };
+  assert.deepEqual(await disabled(), { 75: false, 100: false, 125: false, 150: true, 200: true });
+  await sizeButton(page, 150).click({ force: true });
+  assert.deepEqual(await reports.take(), []);
+  assert.deepEqual(await page.locator('.size-btn.on').allTextContents(), ['125']);
+  // the tooltip overlay is off: the reason shows anyway, and goes with the mouse
+  await sizeButton(page, 200).hover();
+  assert.match(await page.locator('.tooltip').innerText(), /larger than this screen/);
+  await sizeButton(page, 100).hover();
+  assert.equal(await page.locator('.tooltip').count(), 0);
+  // a larger screen offers every size again
+  await page.evaluate(() => window.SV.setParam('ui.fits', [75, 100, 125, 150, 200]));
+  assert.deepEqual(Object.values(await disabled()), [false, false, false, false, false]);
+  await page.close();
+});
