@@ -35,6 +35,7 @@ TEST (HelperProcess, FindsItsHelperBesideTheBinaryElseInTheSystemsLibexecFolder)
         if (c.libexecExists)
             InstallLayout::place (layout.inLibexec);
 
-        EXPECT_EQ (sv::HelperProcess::programFor (layout.binary), c.expectLibexec ? layout.inLibexec : layout.beside);
+        EXPECT_EQ (sv::HelperProcess::programFor (layout.binary).getFullPathName(),
+                   (c.expectLibexec ? layout.inLibexec : layout.beside).getFullPathName());
     }
 }

@@ -323,7 +323,7 @@ CheckResult corruptState (const PluginSource& source)
     // Cut short, with an impossible length or with noise behind a valid header, the
     // blob must be refused as a whole.
     std::vector<OwnState::Edit> refusals { setLength (0), setLength (0x80000000u) };
-    for (const size_t keep : { 0, 1, 4, 8, 9, 40, 200 })
+    for (const size_t keep : { 0u, 1u, 4u, 8u, 9u, 40u, 200u })
         refusals.push_back ([keep] (juce::MemoryBlock& blob) { blob.setSize (std::min (keep, blob.getSize())); });
     refusals.push_back ([] (juce::MemoryBlock& blob) { blob.setSize (blob.getSize() / 2); });
     refusals.push_back ([&random] (juce::MemoryBlock& blob) {
