@@ -396,8 +396,8 @@ TEST_F (NativeControls, ADragOnASliderIsOneHostGesture)
     const auto before = parameter->getValue();
 
     // From the track's left end to its right end (the value box sits right of it).
-    const juce::Point<float> from{ 4.0f, slider.getHeight() / 2.0f };
-    const auto to = (float) slider.getWidth() - slider.getTextBoxWidth() - 4.0f;
+    const juce::Point<float> from{ 4.0f, (float) slider.getHeight() / 2.0f };
+    const auto to = (float) (slider.getWidth() - slider.getTextBoxWidth()) - 4.0f;
     slider.mouseDown (mouseAt (slider, from, from, true));
     for (float x = from.x; x < to; x += 10.0f)
         slider.mouseDrag (mouseAt (slider, { x, from.y }, from, true));

@@ -14,7 +14,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 500;
-constexpr double noTempo = 0.0; // a host tempo of 1 BPM or less counts as none
 
 using Channels = std::vector<std::vector<float>>;
 

@@ -133,21 +133,21 @@ TEST_P (OversamplerPair, DelaysAnImpulseByTheReportedLatency)
 // sees) and down again: the framework's steep designs miss unity by less than that.
 TEST_P (OversamplerPair, PassesAConstantAtUnityGain)
 {
-    constexpr float level = 0.25f;
-    const float tolerance = level * (juce::Decibels::decibelsToGain (0.02f) - 1.0f);
+    constexpr float constantLevel = 0.25f;
+    const float tolerance = constantLevel * (juce::Decibels::decibelsToGain (0.02f) - 1.0f);
     juce::AudioBuffer<float> io (channels, maxBlock);
     for (int b = 0; b < 8; ++b)
     {
         for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::fill (io.getWritePointer (c), level, maxBlock);
+            juce::FloatVectorOperations::fill (io.getWritePointer (c), constantLevel, maxBlock);
         Block block (io.getArrayOfWritePointers(), channels, maxBlock);
         auto up = ours.processSamplesUp (block);
         for (size_t i = up.getNumSamples() / 2; b == 7 && i < up.getNumSamples(); ++i)
-            ASSERT_NEAR (up.getSample (0, (int) i), level, tolerance) << "upsampled sample " << i;
+            ASSERT_NEAR (up.getSample (0, (int) i), constantLevel, tolerance) << "upsampled sample " << i;
         ours.processSamplesDown (block);
     }
     for (int i = maxBlock / 2; i < maxBlock; ++i)
-        ASSERT_NEAR (io.getSample (0, i), level, tolerance) << "sample " << i;
+        ASSERT_NEAR (io.getSample (0, i), constantLevel, tolerance) << "sample " << i;
 }
 
 const auto orderName = [] (const ::testing::TestParamInfo<int>& order) { return std::to_string (1 << order.param) + "x"; };

@@ -20,6 +20,8 @@ static_assert (std::atomic<bool>::is_always_lock_free);
 
 constexpr int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
+extern "C" void removePendingAndExit (int signalNumber);
+
 extern "C" void removePendingAndExit (int signalNumber)
 {
     bool removed = false;
