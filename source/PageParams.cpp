@@ -1,70 +1,59 @@
 #include "PageParams.h"
-
-#include <cmath>
+#include "PageValue.h"
 
 namespace sv
 {
 namespace
 {
-juce::String word (bool value) { return value ? "true" : "false"; }
+constexpr const char* tooltipsKey = "help.tooltips";
 
-juce::String quoted (const juce::String& text)
+const char* kindName (ParameterSpec::Kind kind)
 {
-    return "'" + text.replace ("\\", "\\\\").replace ("'", "\\'") + "'";
-}
-
-/** The page writes oversampling factors with a multiplication sign: "4x" -> "4×". */
-juce::String factorLabel (const juce::String& choice)
-{
-    return choice.replace ("x", juce::String::charToString (0x00d7));
+    switch (kind)
+    {
+        case ParameterSpec::Kind::number: return "number";
+        case ParameterSpec::Kind::toggle: return "switch";
+        case ParameterSpec::Kind::choice: return "choice";
+    }
+    return "";
 }
 } // namespace
 
-juce::String PageParams::fixed (double value, int decimals)
+std::vector<const ParameterSpec*> PageParams::rowsOf (const juce::String& bind)
 {
-    return juce::String (std::isfinite (value) ? value : 0.0, decimals);
+    // The AUTO switch goes first: a host hears AUTO end before it hears the new time.
+    std::vector<const ParameterSpec*> rows;
+    for (const auto& row : parameterTable)
+        if (bind == row.bind)
+            rows.insert (row.page == ParameterSpec::PageForm::autoSwitch ? rows.begin() : rows.end(), &row);
+    return rows;
 }
 
 PageParams::PageParams (juce::AudioProcessorValueTreeState& state, std::function<bool()> tooltips)
     : apvts (state), tooltipsOn (std::move (tooltips))
 {
-    const auto number = [this] (const char* id, int decimals) { return [this, id, decimals] { return fixed (raw (id), decimals); }; };
-    const auto choice = [this] (const char* id) { return [this, id] { return quoted (choiceName (id)); }; };
-
-    keys = {
-        { "input.gain", { "inputGain" }, number ("inputGain", 2) },
-        { "output.gain", { "outputGain" }, number ("outputGain", 2) },
-        { "comp.threshold", { "threshold" }, number ("threshold", 1) },
-        { "comp.attack", { "attack" }, number ("attack", 2) },
-        { "comp.release", { "releaseAuto", "release" },
-          [this] { return raw ("releaseAuto") > 0.5f ? juce::String ("'AUTO'") : fixed (raw ("release"), 1); } },
-        { "sc.hpfilter", { "scHpFreq" }, number ("scHpFreq", 1) },
-        { "mix.wetdry", { "mixWetDry" }, number ("mixWetDry", 3) },
-        { "comp.ratio", { "ratio" }, choice ("ratio") },
-        { "os.live", { "osLive" }, [this] { return quoted (factorLabel (choiceName ("osLive"))); } },
-        { "os.render", { "osRender" }, [this] { return quoted (factorLabel (choiceName ("osRender"))); } },
-        { "os.global", { "osGlobal" }, [this] { return word (raw ("osGlobal") > 0.5f); } },
-        { "vu.ref", { "vuRef" }, [this] { return juce::String (choiceName ("vuRef").getIntValue()); } },
-        { "assist.intensity", { "assistDepth" },
-          [this] { return juce::String (std::isfinite (raw ("assistDepth")) ? (int) raw ("assistDepth") : 0); } },
-        { "help.tooltips", {}, [this] { return word (tooltipsOn()); } },
-    };
+    for (const auto& row : parameterTable)
+        if (find (row.bind) == nullptr)
+            keys.push_back ({ row.bind, rowsOf (row.bind) });
+    keys.push_back ({ tooltipsKey, {} });
 }
 
-float PageParams::raw (const char* id) const
+float PageParams::raw (const ParameterSpec& row) const
 {
-    const auto* value = apvts.getRawParameterValue (id);
+    const auto* value = apvts.getRawParameterValue (row.id);
     return value != nullptr ? value->load() : 0.0f;
 }
 
-juce::String PageParams::choiceName (const char* id) const
+juce::String PageParams::literal (const Key& key) const
 {
-    const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (id));
-    const auto index = raw (id);
-    if (choice == nullptr || ! std::isfinite (index))
-        return {};
-    const auto i = juce::roundToInt (index);
-    return juce::isPositiveAndBelow (i, choice->choices.size()) ? choice->choices[i] : juce::String();
+    if (key.rows.empty())
+        return tooltipsOn() ? "true" : "false";
+    // A key's AUTO switch, while on, is what the page shows.
+    const auto* front = key.rows.front();
+    if (front->page == ParameterSpec::PageForm::autoSwitch && raw (*front) > 0.5f)
+        return PageValue::literal (*front, 1.0f);
+    const auto* shownRow = key.rows.back();
+    return PageValue::literal (*shownRow, raw (*shownRow));
 }
 
 const PageParams::Key* PageParams::find (const juce::String& bind) const
@@ -80,7 +69,7 @@ std::vector<PageParams::Value> PageParams::all()
     std::vector<Value> values;
     for (const auto& key : keys)
     {
-        values.push_back ({ key.bind, key.literal() });
+        values.push_back ({ key.bind, literal (key) });
         shown[key.bind] = values.back().literal;
     }
     return values;
@@ -93,12 +82,12 @@ std::vector<PageParams::Value> PageParams::changes()
     {
         if (isHeld (key.bind))
             continue;
-        auto literal = key.literal();
+        auto text = literal (key);
         auto& onPage = shown[key.bind];
-        if (literal != onPage)
+        if (text != onPage)
         {
-            onPage = literal;
-            values.push_back ({ key.bind, std::move (literal) });
+            onPage = text;
+            values.push_back ({ key.bind, std::move (text) });
         }
     }
     return values;
@@ -107,7 +96,7 @@ std::vector<PageParams::Value> PageParams::changes()
 void PageParams::reported (const juce::String& bind)
 {
     if (const auto* key = find (bind))
-        shown[key->bind] = key->literal();
+        shown[key->bind] = literal (*key);
 }
 
 void PageParams::hold (const juce::String& bind)
@@ -125,8 +114,8 @@ std::vector<juce::RangedAudioParameter*> PageParams::parametersOf (const juce::S
 {
     std::vector<juce::RangedAudioParameter*> params;
     if (const auto* key = find (bind))
-        for (const auto* id : key->ids)
-            if (auto* param = apvts.getParameter (id))
+        for (const auto* row : key->rows)
+            if (auto* param = apvts.getParameter (row->id))
                 params.push_back (param);
     return params;
 }
@@ -141,33 +130,27 @@ juce::String PageParams::script (const std::vector<Value>& values)
     return text + "}";
 }
 
-juce::String PageParams::layoutJson() const
+juce::String PageParams::layoutJson()
 {
     auto layout = std::make_unique<juce::DynamicObject>();
-    for (auto* param : apvts.processor.getParameters())
+    for (const auto& row : parameterTable)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
-        if (ranged == nullptr)
-            continue;
-
-        const auto& range = ranged->getNormalisableRange();
         auto entry = std::make_unique<juce::DynamicObject>();
-        entry->setProperty ("min", range.start);
-        entry->setProperty ("max", range.end);
-        entry->setProperty ("step", range.interval);
-        entry->setProperty ("def", range.convertFrom0to1 (ranged->getDefaultValue()));
-        // A range whose middle is not the middle of its ends maps positions geometrically.
-        const auto middle = range.convertFrom0to1 (0.5f);
-        entry->setProperty ("scale", std::abs (middle - 0.5f * (range.start + range.end)) > 1.0e-3f * (range.end - range.start)
-                                         ? "log" : "linear");
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+        entry->setProperty ("min", row.minimum);
+        entry->setProperty ("max", row.maximum);
+        entry->setProperty ("step", row.step);
+        entry->setProperty ("def", row.defaultValue);
+        entry->setProperty ("scale", row.scale == ParameterSpec::Scale::geometric ? "log" : "linear");
+        entry->setProperty ("kind", kindName (row.kind));
+        entry->setProperty ("bind", row.bind);
+        if (row.kind == ParameterSpec::Kind::choice)
         {
             juce::Array<juce::var> names;
-            for (const auto& name : choice->choices)
-                names.add (name);
+            for (int i = 0; i < row.choices.size; ++i)
+                names.add (row.choices.names[i]);
             entry->setProperty ("choices", names);
         }
-        layout->setProperty (ranged->getParameterID(), juce::var (entry.release()));
+        layout->setProperty (row.id, juce::var (entry.release()));
     }
     return juce::JSON::toString (juce::var (layout.release()), true);
 }

@@ -1,10 +1,10 @@
 #include "PluginEditor.h"
+#include "PageValue.h"
 #include "PluginProcessor.h"
 #include "webview/HelperWebView.h"
 
 #include <BinaryData.h>
 
-#include <charconv>
 #include <cmath>
 
 namespace
@@ -12,49 +12,6 @@ namespace
 constexpr int pageRequestTick = 15;   // the page is requested on the 16th tick at the latest
 constexpr int screenCheckTicks = 30;  // about once a second: which screen the editor is on
 constexpr double sineVuOffsetDb = 3.0103;
-
-/** The leading integer of a reference name: "-24 dBFS" -> -24. */
-int leadingInt (const juce::String& name) { return name.getIntValue(); }
-
-/** A page value as a number: numbers as they are, text by its leading number, anything
-    else 0. Text is read here: the framework's own text reading overflows on long digit
-    runs and long exponents. */
-double numberIn (const juce::var& value)
-{
-    if (! value.isString())
-        return (double) value;
-    const auto text = value.toString().trimStart().toStdString();
-    const auto* start = text.data() + (text.rfind ('+', 0) == 0 ? 1 : 0);
-    double number = 0.0;
-    std::from_chars (start, text.data() + text.size(), number); // leaves 0 for no number or one out of range
-    return number;
-}
-
-/** A page switch: true, a number other than 0, or text that is "true", "yes" or such a number. */
-bool isOn (const juce::var& value)
-{
-    if (! value.isString())
-        return (bool) value;
-    const auto text = value.toString().trim();
-    return text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes") || numberIn (value) != 0.0;
-}
-
-/** "assist.intensity": digits clamp to 0..2, words starting MIL/AGG pick the ends, anything else is 1. */
-int depthIndexFor (const juce::var& value)
-{
-    const auto text = value.toString().trim();
-    if (text.isNotEmpty() && text.containsOnly ("0123456789"))
-    {
-        // Any number of digits: more than two significant ones is above 2 anyway.
-        const auto significant = text.trimCharactersAtStart ("0");
-        return significant.length() > 2 ? 2 : juce::jlimit (0, 2, significant.getIntValue());
-    }
-    if (text.startsWithIgnoreCase ("MIL"))
-        return 0;
-    if (text.startsWithIgnoreCase ("AGG"))
-        return 2;
-    return 1;
-}
 } // namespace
 
 const char* const WebUiEditor::hookScript =
@@ -192,8 +149,8 @@ void WebUiEditor::pushMeters()
 juce::String WebUiEditor::meterScript (float inDb, float outDb, float grDb, double vuRef)
 {
     const auto vu = [vuRef] (float levelDb) { return (double) (float) ((double) levelDb - vuRef + sineVuOffsetDb); };
-    return "if(window.SV){SV.setVU(" + sv::PageParams::fixed (vu (inDb), 1) + "," + sv::PageParams::fixed (vu (outDb), 1) + ");SV.setGR("
-         + sv::PageParams::fixed (std::abs ((double) grDb), 2) + ");}";
+    return "if(window.SV){SV.setVU(" + sv::PageValue::fixed (vu (inDb), 1) + "," + sv::PageValue::fixed (vu (outDb), 1) + ");SV.setGR("
+         + sv::PageValue::fixed (std::abs ((double) grDb), 2) + ");}";
 }
 
 void WebUiEditor::onPageAnnounced()
@@ -230,16 +187,10 @@ void WebUiEditor::pushChanges()
 
 double WebUiEditor::vuRefDb() const
 {
-    const auto names = choicesOf ("vuRef");
+    const auto& references = sv::spec (sv::Param::vuRef).choices;
     const auto raw = rawValue ("vuRef");
     const auto index = std::isfinite (raw) ? (int) raw : -1;
-    return juce::isPositiveAndBelow (index, names.size()) ? (double) leadingInt (names[index]) : 0.0;
-}
-
-juce::StringArray WebUiEditor::choicesOf (const juce::String& id) const
-{
-    const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processorRef.apvts.getParameter (id));
-    return choice != nullptr ? choice->choices : juce::StringArray();
+    return juce::isPositiveAndBelow (index, references.size) ? (double) sv::leadingNumber (references.names[index]) : 0.0;
 }
 
 float WebUiEditor::rawValue (const juce::String& id) const
@@ -248,27 +199,32 @@ float WebUiEditor::rawValue (const juce::String& id) const
     return value != nullptr ? value->load() : 0.0f;
 }
 
-void WebUiEditor::setFloatParam (const juce::String& id, float value)
+void WebUiEditor::setFromPage (const sv::ParameterSpec& row, const juce::var& value)
 {
-    // Unreadable numbers count as 0; the range's own mapping may not be defined outside it.
-    if (auto* param = processorRef.apvts.getParameter (id))
+    const auto plain = sv::PageValue::plainFor (row, value);
+    auto* param = processorRef.apvts.getParameter (row.id);
+    if (plain.has_value() && param != nullptr)
+        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (*plain)));
+}
+
+void WebUiEditor::takeFromPage (const juce::String& bind, const juce::var& value)
+{
+    using Form = sv::ParameterSpec::PageForm;
+    for (const auto* row : sv::PageParams::rowsOf (bind))
     {
-        const auto plain = param->getNormalisableRange().getRange().clipValue (std::isfinite (value) ? value : 0.0f);
-        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (plain)));
+        if (row->page == Form::factor)
+        {
+            pickOversampling (row->param == sv::Param::osLive, value.toString());
+            continue;
+        }
+        setFromPage (*row, value);
+        if (row->page == Form::sharedSwitch)
+        {
+            pageParams.reported (bind); // before the adoption's own changes go out
+            if (sv::PageValue::isOn (value))
+                adoptGlobalOs (true);
+        }
     }
-}
-
-void WebUiEditor::setBoolParam (const juce::String& id, bool value)
-{
-    if (auto* param = processorRef.apvts.getParameter (id))
-        param->setValueNotifyingHost (value ? 1.0f : 0.0f);
-}
-
-void WebUiEditor::setChoiceParam (const juce::String& id, int index)
-{
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processorRef.apvts.getParameter (id)))
-        if (juce::isPositiveAndBelow (index, choice->choices.size()))
-            choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index));
 }
 
 void WebUiEditor::onGesture (const juce::String& bind, const juce::String& phase)
@@ -320,61 +276,13 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     }
 
     const auto& value = payload[juce::Identifier ("value")];
-    const auto number = (float) numberIn (value);
-
-    if (bind == "input.gain")           setFloatParam ("inputGain", number);
-    else if (bind == "output.gain")     setFloatParam ("outputGain", number);
-    else if (bind == "comp.threshold")  setFloatParam ("threshold", number);
-    else if (bind == "comp.attack")     setFloatParam ("attack", number);
-    else if (bind == "sc.hpfilter")     setFloatParam ("scHpFreq", number);
-    else if (bind == "mix.wetdry")      setFloatParam ("mixWetDry", number);
-    else if (bind == "comp.release")
-    {
-        if (value.toString().equalsIgnoreCase ("AUTO"))
-        {
-            setBoolParam ("releaseAuto", true);
-        }
-        else
-        {
-            setBoolParam ("releaseAuto", false);
-            setFloatParam ("release", number);
-        }
-    }
-    else if (bind == "comp.ratio")
-    {
-        setChoiceParam ("ratio", choicesOf ("ratio").indexOf (value.toString()));
-    }
-    else if (bind == "os.global")
-    {
-        setBoolParam ("osGlobal", isOn (value));
-        pageParams.reported (bind); // before the adoption's own changes go out
-        if (isOn (value))
-            adoptGlobalOs (true);
-    }
-    else if (bind == "os.live" || bind == "os.render")
-    {
-        pickOversampling (bind == "os.live", value.toString());
-    }
-    else if (bind == "assist.run")      startAssist();
+    if (bind == "assist.run")           startAssist();
     else if (bind == "assist.cancel")   cancelAssist();
-    else if (bind == "assist.intensity") setChoiceParam ("assistDepth", depthIndexFor (value));
-    else if (bind == "help.tooltips")   processorRef.showTooltips = isOn (value);
+    else if (bind == "help.tooltips")   processorRef.showTooltips = sv::PageValue::isOn (value);
     else if (bind == "help.manual")     openManual();
-    else if (bind == "ui.size")         pickSize (numberIn (value));
-    else if (bind == "vu.ref")
-    {
-        const double wanted = std::trunc (numberIn (value)); // the page's whole dB; NaN matches none
-        const auto vuRefNames = choicesOf ("vuRef");
-        for (int i = 0; i < vuRefNames.size(); ++i)
-        {
-            if (leadingInt (vuRefNames[i]) == wanted)
-            {
-                setChoiceParam ("vuRef", i);
-                break;
-            }
-        }
-    }
-    // "skin" and anything else: nothing.
+    else if (bind == "ui.size")         pickSize (sv::PageValue::numberIn (value));
+    else                                takeFromPage (bind, value);
+    // "skin" and any other key: nothing.
 
     // What the page reported is what it shows; anything else that moved with it goes now.
     pageParams.reported (bind);

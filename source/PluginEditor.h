@@ -158,13 +158,11 @@ private:
     void onGesture (const juce::String& bind, const juce::String& phase);
     void endGesture (const juce::String& bind);
     void endAllGestures();
-    juce::StringArray choicesOf (const juce::String& id) const;
     void pickOversampling (bool live, const juce::String& token);
     void applySize();
     void followScreenArea();
-    void setFloatParam (const juce::String& id, float value);
-    void setBoolParam (const juce::String& id, bool value);
-    void setChoiceParam (const juce::String& id, int index);
+    void takeFromPage (const juce::String& bind, const juce::var& value);
+    void setFromPage (const sv::ParameterSpec& row, const juce::var& value);
     float rawValue (const juce::String& id) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebUiEditor)

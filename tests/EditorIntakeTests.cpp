@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "ExpectedParameters.h"
 #include "link/OsGlobalChoice.h"
 #include "link/OsGlobalLink.h"
 
@@ -100,7 +101,7 @@ TEST_F (EditorIntake, EachBindKeyDrivesItsParameterWithItsConversion)
         SCOPED_TRACE (c.name);
         EditorRig rig;
         const auto before = rig.snapshot();
-        ASSERT_EQ (before.size(), 14u);
+        ASSERT_EQ (before.size(), expectedParameters().size());
 
         for (const auto& step : c.steps)
             rig.send (step.bind, step.value);

@@ -1,4 +1,5 @@
 #include "AssistReport.h"
+#include "params/ParameterSpec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,8 @@ juce::String fixed (double value, int decimals)
 
 const char* depthName (int depth) noexcept
 {
-    static constexpr const char* names[] = { "Mild", "Moderate", "Aggressive" };
-    return depth >= 0 && depth < 3 ? names[depth] : "";
+    const auto& depths = sv::spec (sv::Param::assistDepth).choices;
+    return depth >= 0 && depth < depths.size ? depths.names[depth] : "";
 }
 
 constexpr const char* prefix = "SOLVARIN ASSIST (Kelvane): ";

@@ -4,24 +4,44 @@ import { applyLayout } from '../../src/layout.js';
 import { KNOBS } from '../../src/knobs.js';
 import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, RATIOS, VU_REF_ITEMS } from '../../src/menus.js';
 import { hostParamPatch } from '../../src/hostParams.js';
+import { hostLayout } from '../support/hostLayout.mjs';
 
-// As the editor sends it (values of a processor with other ranges than the page's own).
-const LAYOUT = {
-  inputGain: { min: -12, max: 12, step: 0.1, def: 1, scale: 'linear' },
-  threshold: { min: -60, max: 0, step: 0.1, def: -20, scale: 'linear' },
-  attack: { min: 0.5, max: 200, step: 0, def: 8, scale: 'log' },
-  release: { min: 40, max: 3000, step: 0, def: 250, scale: 'log' },
-  scHpFreq: { min: 'x', max: 500 },
-  ratio: { min: 0, max: 3, step: 1, def: 1, choices: ['2', '3', '6', '20'] },
-  osLive: { choices: ['Off', '2x', '4x'] },
-  osRender: { choices: [] },
-  vuRef: { choices: ['-14 dBFS', '-20 dBFS'] },
-};
+// As the editor sends it, for a processor with other ranges than the page's own.
+function otherLayout() {
+  const layout = hostLayout();
+  Object.assign(layout.inputGain, { min: -12, max: 12, def: 1 });
+  Object.assign(layout.threshold, { min: -60, max: 0, def: -20 });
+  Object.assign(layout.attack, { min: 0.5, max: 200, def: 8 });
+  Object.assign(layout.release, { min: 40, max: 3000, def: 250 });
+  layout.scHpFreq.min = 'x';
+  Object.assign(layout.ratio, { max: 3, def: 1, choices: ['2', '3', '6', '20'] });
+  layout.osLive.choices = ['Off', '2x', '4x'];
+  layout.osRender.choices = [];
+  layout.vuRef.choices = ['-14 dBFS', '-20 dBFS'];
+  return layout;
+}
+
+test('the host\'s own layout is what the page starts with', () => {
+  const knobs = structuredClone(KNOBS);
+  const lists = structuredClone([RATIOS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS]);
+  const layout = hostLayout();
+  applyLayout(layout);
+  // The host's numbers are single precision: 0.1 arrives as 0.10000000149.
+  const close = (a, b) => Math.abs(a - b) <= 1e-6 * Math.max(1, Math.abs(b));
+  for (const [bind, knob] of Object.entries(KNOBS)) {
+    for (const field of ['min', 'max', 'def']) assert.ok(close(knob[field], knobs[bind][field]), `${bind} ${field}: ${knob[field]}`);
+    assert.equal(knob.scale, knobs[bind].scale, bind);
+  }
+  assert.deepEqual([RATIOS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS], lists);
+  // Every knob shows a parameter of the host's.
+  const binds = Object.values(layout).map((p) => p.bind);
+  for (const bind of Object.keys(KNOBS)) assert.ok(binds.includes(bind), bind);
+});
 
 test('a layout from the host replaces the ranges, defaults and choices the page starts with', () => {
   const renderBefore = [...OS_RENDER_ITEMS];
   const hpBefore = { ...KNOBS['sc.hpfilter'] };
-  applyLayout(LAYOUT);
+  applyLayout(otherLayout());
   assert.deepEqual([KNOBS['input.gain'].min, KNOBS['input.gain'].max, KNOBS['input.gain'].def], [-12, 12, 1]);
   assert.deepEqual([KNOBS['comp.attack'].min, KNOBS['comp.attack'].max, KNOBS['comp.attack'].scale], [0.5, 200, 'log']);
   assert.deepEqual(RATIOS, ['2', '3', '6', '20']);
