@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -140,4 +141,17 @@ TEST (Parameters, AParameterAddedLaterTakesANewLv2PortAndMovesNoOther)
         EXPECT_EQ (after.parameterAt (c.firstAudioOut), -1);
         EXPECT_EQ (after.numPorts(), c.numPorts);
     }
+}
+
+TEST (Parameters, EachRatioChoiceCompressesByTheRatioItNames)
+{
+    const auto& expected = expectedParameters();
+    const auto ratio = std::find_if (expected.begin(), expected.end(), [] (const auto& e) { return e.id == "ratio"; });
+    ASSERT_NE (ratio, expected.end());
+    const auto& names = ratio->choices;
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_FLOAT_EQ (VcaProcessor::ratioForChoice ((float) i), names[i].getFloatValue()) << names[i];
+    // Raw values outside the list clamp to its ends.
+    EXPECT_FLOAT_EQ (VcaProcessor::ratioForChoice (-1.0f), names[0].getFloatValue());
+    EXPECT_FLOAT_EQ (VcaProcessor::ratioForChoice (99.0f), names[names.size() - 1].getFloatValue());
 }
