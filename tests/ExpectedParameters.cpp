@@ -12,13 +12,13 @@ const std::vector<ExpectedParameter>& expectedParameters()
                 continue;
             juce::StringArray cells;
             cells.addTokens (line, "|", "");
-            jassert (cells.size() == 12);
+            jassert (cells.size() == 13);
             juce::StringArray choices;
             choices.addTokens (cells[9], ";", "");
             choices.removeEmptyStrings();
             read.push_back ({ cells[0], cells[1], cells[2], cells[3].getFloatValue(), cells[4].getFloatValue(),
                               cells[5].getFloatValue(), cells[6].getFloatValue(), cells[7], cells[8], choices, cells[10],
-                              cells[11].getIntValue() });
+                              cells[11].getIntValue(), cells[12].getIntValue() });
         }
         return read;
     }();

@@ -12,7 +12,7 @@ struct ExpectedParameter
     juce::String unit, scale;    // scale: linear or geometric
     juce::StringArray choices;
     juce::String bind;
-    int lv2Port;
+    int lv2Port, lv2MonoPort; // in the stereo and in the mono plug-in
 };
 
 /** The expected table, in host order. */

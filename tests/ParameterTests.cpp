@@ -72,8 +72,9 @@ TEST (Parameters, TheTableGivesEachParameterItsBindKeyAndPort)
         EXPECT_EQ (juce::String (sv::parameterTable[i].id), expected[i].id);
         EXPECT_EQ (juce::String (sv::parameterTable[i].bind), expected[i].bind);
         EXPECT_EQ (stereo.control ((int) i), (uint32_t) expected[i].lv2Port);
-        EXPECT_EQ (mono.control ((int) i), (uint32_t) expected[i].lv2Port);
+        EXPECT_EQ (mono.control ((int) i), (uint32_t) expected[i].lv2MonoPort);
         EXPECT_EQ (stereo.parameterAt ((uint32_t) expected[i].lv2Port), (int) i);
+        EXPECT_EQ (mono.parameterAt ((uint32_t) expected[i].lv2MonoPort), (int) i);
     }
 }
 

@@ -74,7 +74,7 @@ struct ParameterSpec
     Choices choices;
     const char* bind; // the page control's key
     PageForm page;
-    int decimals;     // PageForm::number only
+    int decimals;     // the page's decimals for PageForm::number and releaseTime
 };
 
 namespace parameterChoices

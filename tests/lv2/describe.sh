@@ -12,24 +12,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # port index|symbol|name|minimum|maximum|default|unit|port properties|scale points, as
-# the expected parameter table has it
-awk -F'|' '
-    /^#/ || NF == 0 { next }
-    {
-        unit = props = points = ""
-        if ($3 == "number") {
-            unit = $8 == "dB" ? "db" : $8 == "ms" ? "ms" : $8 == "Hz" ? "hz" : $8 == "" ? "coef" : ""
-            if ($9 == "geometric") props = "logarithmic"
-        } else if ($3 == "switch") {
-            props = "toggled"
-        } else {
-            props = "enumeration integer"
-            n = split($10, c, ";")
-            for (i = 1; i <= n; ++i) points = points (i > 1 ? ";" : "") (i - 1) "=" c[i]
-        }
-        print $12 "|" $1 "|" $2 "|" $4 "|" $5 "|" $7 "|" unit "|" props "|" points
-    }' "$expected_table" | sort -t'|' -k1,1n > "$work/expected"
-controls=$(wc -l < "$work/expected")
+# the expected parameter table has it for the stereo plug-in (port in column 12) or the
+# mono one (13)
+expected_ports() {
+    awk -F'|' -v port_column="$1" '
+        /^#/ || NF == 0 { next }
+        {
+            unit = props = points = ""
+            if ($3 == "number") {
+                unit = $8 == "dB" ? "db" : $8 == "ms" ? "ms" : $8 == "Hz" ? "hz" : $8 == "" ? "coef" : ""
+                if ($9 == "geometric") props = "logarithmic"
+            } else if ($3 == "switch") {
+                props = "toggled"
+            } else {
+                props = "enumeration integer"
+                n = split($10, c, ";")
+                for (i = 1; i <= n; ++i) points = points (i > 1 ? ";" : "") (i - 1) "=" c[i]
+            }
+            print $port_column "|" $1 "|" $2 "|" $4 "|" $5 "|" $7 "|" unit "|" props "|" points
+        }' "$expected_table" | sort -t'|' -k1,1n
+}
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
@@ -81,8 +83,10 @@ units() {
 }
 
 for variant in stereo mono; do
-    uri=$base channels=2
-    [ "$variant" = mono ] && uri=$base/mono channels=1
+    uri=$base channels=2 port_column=12
+    [ "$variant" = mono ] && uri=$base/mono channels=1 port_column=13
+    expected_ports $port_column > "$work/$variant.expected"
+    controls=$(wc -l < "$work/$variant.expected")
     lv2info "$uri" > "$work/$variant.txt" || { fail "lv2info does not know $uri"; continue; }
     lv2info -p "$work/$variant.ttl" "$uri" > /dev/null
 
@@ -99,7 +103,7 @@ for variant in stereo mono; do
             unit=$(grep "^$symbol|" "$work/$variant.units" | cut -d'|' -f2)
             echo "$index|$symbol|$name|$min|$max|$def|$unit|$props|$points"
         done > "$work/$variant.actual"
-    diff "$work/expected" "$work/$variant.actual" > "$work/$variant.diff" \
+    diff "$work/$variant.expected" "$work/$variant.actual" > "$work/$variant.diff" \
         || { fail "$variant: control input ports differ (< expected, > lv2info):"; cat "$work/$variant.diff"; }
 
     audio_in=$(grep -c '^AudioPortInputPort' "$work/$variant.ports" || true)
