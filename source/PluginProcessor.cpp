@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "PluginEditor.h"
+#include "editor/WebUiEditor.h"
 #include "StateReader.h"
 #include "dsp/InputScrub.h"
 #include "dsp/OutputGuard.h"

@@ -68,6 +68,10 @@ public:
         parameters become settings. Any thread. */
     sv::SignalSettings readSettings() const noexcept;
 
+    /** A parameter's present value in its own units (a choice's index, 0 or 1 for a
+        switch). Any thread. */
+    float rawValue (sv::Param p) const noexcept { return rawOf (p)->load(); }
+
 private:
     void startEditorHelperAhead();
     // Each parameter's raw value, by sv::Param.

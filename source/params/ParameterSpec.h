@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 
 namespace sv
 {
@@ -84,6 +85,9 @@ inline constexpr const char* osLive[] = { "Off", "2x", "4x", "8x", "16x" };
 inline constexpr const char* osRender[] = { "Off", "2x", "4x", "8x", "16x", "32x", "64x", "128x" };
 inline constexpr const char* vuRef[] = { "-18 dBFS", "-21 dBFS", "-24 dBFS", "-27 dBFS", "-30 dBFS" };
 inline constexpr const char* assistDepth[] = { "Mild", "Moderate", "Aggressive" };
+/** The per-hit gain reduction each ASSIST depth aims at, in dB, by choice. */
+inline constexpr int assistDepthTargetsDb[] = { 2, 4, 6 };
+static_assert (std::size (assistDepthTargetsDb) == std::size (assistDepth), "one target per depth");
 
 template <size_t size>
 constexpr ParameterSpec::Choices of (const char* const (&names)[size]) { return { names, (int) size }; }

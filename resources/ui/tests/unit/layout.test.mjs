@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { applyLayout } from '../../src/layout.js';
+import { applyLayout, defaultState } from '../../src/layout.js';
+import { ASSIST_GR } from '../../src/depths.js';
 import { KNOBS } from '../../src/knobs.js';
-import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, RATIOS, VU_REF_ITEMS } from '../../src/menus.js';
+import { DEPTHS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, RATIOS, VU_REF_ITEMS } from '../../src/menus.js';
 import { hostParamPatch } from '../../src/hostParams.js';
 import { hostLayout } from '../support/hostLayout.mjs';
 
@@ -18,24 +19,30 @@ function otherLayout() {
   layout.osLive.choices = ['Off', '2x', '4x'];
   layout.osRender.choices = [];
   layout.vuRef.choices = ['-14 dBFS', '-20 dBFS'];
+  Object.assign(layout.assistDepth, { def: 0, targets: [1, 3, 5] });
+  layout.releaseAuto.def = 1;
   return layout;
 }
 
-test('the host\'s own layout is what the page starts with', () => {
-  const knobs = structuredClone(KNOBS);
-  const lists = structuredClone([RATIOS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS]);
+test('the page starts with the host\'s own layout: ranges, choices, defaults and depth targets', () => {
   const layout = hostLayout();
-  applyLayout(layout);
-  // The host's numbers are single precision: 0.1 arrives as 0.10000000149.
-  const close = (a, b) => Math.abs(a - b) <= 1e-6 * Math.max(1, Math.abs(b));
+  const knobs = structuredClone(KNOBS);
+  const lists = structuredClone([RATIOS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, DEPTHS]);
+  const defaults = defaultState();
+  // Every knob shows a parameter of the host's, with its range and default.
   for (const [bind, knob] of Object.entries(KNOBS)) {
-    for (const field of ['min', 'max', 'def']) assert.ok(close(knob[field], knobs[bind][field]), `${bind} ${field}: ${knob[field]}`);
-    assert.equal(knob.scale, knobs[bind].scale, bind);
+    const p = Object.values(layout).find((e) => e.bind === bind && e.kind === 'number');
+    assert.ok(p, bind);
+    assert.deepEqual([knob.min, knob.max, knob.def, knob.scale], [p.min, p.max, p.def, p.scale], bind);
+    assert.equal(defaults[knob.field], p.def, bind);
   }
-  assert.deepEqual([RATIOS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS], lists);
-  // Every knob shows a parameter of the host's.
-  const binds = Object.values(layout).map((p) => p.bind);
-  for (const bind of Object.keys(KNOBS)) assert.ok(binds.includes(bind), bind);
+  assert.deepEqual([RATIOS[layout.ratio.def], DEPTHS[layout.assistDepth.def]], [defaults.ratio, defaults.assistInt]);
+  assert.equal(defaults.relAuto, layout.releaseAuto.def === 1);
+  assert.deepEqual(DEPTHS.map((name) => ASSIST_GR[name]), layout.assistDepth.targets);
+  // The host sending the same layout again changes nothing.
+  applyLayout(layout);
+  assert.deepEqual(KNOBS, knobs);
+  assert.deepEqual([RATIOS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, DEPTHS], lists);
 });
 
 test('a layout from the host replaces the ranges, defaults and choices the page starts with', () => {
@@ -55,6 +62,11 @@ test('a layout from the host replaces the ranges, defaults and choices the page 
   assert.deepEqual(hostParamPatch('comp.release', 5000), { relAuto: false, releaseMs: 3000 });
   assert.deepEqual(hostParamPatch('comp.release', 'AUTO'), { relAuto: true, releaseMs: 3000 });
   assert.deepEqual(hostParamPatch('comp.ratio', '20'), { ratio: '20' });
+  // Defaults and the depths' targets come from it too.
+  assert.deepEqual(ASSIST_GR, { MILD: 1, MODERATE: 3, AGGRESSIVE: 5 });
+  const defaults = defaultState();
+  assert.deepEqual([defaults.inputGain, defaults.ratio, defaults.relAuto, defaults.assistInt, defaults.osLive], [1, '3', true, 'MILD', '4\u00d7']);
+  assert.deepEqual(hostParamPatch('comp.ratio', 'x'), { ratio: '3' });
 });
 
 test('anything that is not a layout changes nothing', () => {

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "ExpectedParameters.h"
+#include "editor/PageCalls.h"
 
 #include <BinaryData.h>
 
@@ -57,7 +58,7 @@ TEST_F (EditorRefresh, EachAnnouncementGetsOneScriptWithTheHookTheLayoutAndEvery
         ASSERT_EQ (view->scripts.size(), 1u);
         const auto& script = view->scripts.front().script;
         EXPECT_EQ (view->scripts.front().delivery, Delivery::always);
-        EXPECT_TRUE (script.startsWith (WebUiEditor::hookScript));
+        EXPECT_TRUE (script.startsWith (sv::PageCalls::hook()));
         EXPECT_TRUE (script.contains ("SV.setLayout({\"inputGain\":"));
         EXPECT_TRUE (script.endsWith (syncScript()));
 

@@ -65,9 +65,17 @@ std::optional<float> indexOf (const ParameterSpec& row, Match matches)
 }
 } // namespace
 
+// Scaling in long double is exact for the few decimals used; the framework's own
+// conversion would round exact ties to even (4.25 would read 4.2).
 juce::String PageValue::fixed (double value, int decimals)
 {
-    return juce::String (std::isfinite (value) ? value : 0.0, decimals);
+    const auto scale = (long long) std::pow (10.0, decimals);
+    // Far beyond any value the page shows; keeps the rounding inside a long long.
+    constexpr double largest = 1.0e12;
+    const long long units = std::isfinite (value) ? std::llround ((long double) juce::jlimit (-largest, largest, value) * (long double) scale) : 0;
+    const long long magnitude = units < 0 ? -units : units;
+    const auto whole = (units < 0 ? "-" : "") + juce::String (magnitude / scale);
+    return decimals > 0 ? whole + "." + juce::String (magnitude % scale).paddedLeft ('0', decimals) : whole;
 }
 
 double PageValue::numberIn (const juce::var& value)

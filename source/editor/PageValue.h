@@ -23,7 +23,8 @@ public:
         oversampling factor, which the editor picks through the shared choice. */
     static std::optional<float> plainFor (const ParameterSpec& row, const juce::var& value);
 
-    /** A number as the page scripts carry it: fixed decimals, anything non-finite as 0. */
+    /** A number as the page scripts carry it: fixed decimals rounded half away from
+        zero, anything non-finite as 0. */
     static juce::String fixed (double value, int decimals);
 
     /** A page value as a number: numbers as they are, text by its leading number,

@@ -6,17 +6,6 @@ namespace sv
 namespace
 {
 constexpr const char* tooltipsKey = "help.tooltips";
-
-const char* kindName (ParameterSpec::Kind kind)
-{
-    switch (kind)
-    {
-        case ParameterSpec::Kind::number: return "number";
-        case ParameterSpec::Kind::toggle: return "switch";
-        case ParameterSpec::Kind::choice: return "choice";
-    }
-    return "";
-}
 } // namespace
 
 std::vector<const ParameterSpec*> PageParams::rowsOf (const juce::String& bind)
@@ -120,38 +109,11 @@ std::vector<juce::RangedAudioParameter*> PageParams::parametersOf (const juce::S
     return params;
 }
 
-juce::String PageParams::script (const std::vector<Value>& values)
+void PageParams::set (const ParameterSpec& row, const juce::var& value)
 {
-    if (values.empty())
-        return {};
-    juce::String text ("if(window.SV){");
-    for (const auto& v : values)
-        text << "SV.setParam('" << v.bind << "'," << v.literal << ");";
-    return text + "}";
-}
-
-juce::String PageParams::layoutJson()
-{
-    auto layout = std::make_unique<juce::DynamicObject>();
-    for (const auto& row : parameterTable)
-    {
-        auto entry = std::make_unique<juce::DynamicObject>();
-        entry->setProperty ("min", row.minimum);
-        entry->setProperty ("max", row.maximum);
-        entry->setProperty ("step", row.step);
-        entry->setProperty ("def", row.defaultValue);
-        entry->setProperty ("scale", row.scale == ParameterSpec::Scale::geometric ? "log" : "linear");
-        entry->setProperty ("kind", kindName (row.kind));
-        entry->setProperty ("bind", row.bind);
-        if (row.kind == ParameterSpec::Kind::choice)
-        {
-            juce::Array<juce::var> names;
-            for (int i = 0; i < row.choices.size; ++i)
-                names.add (row.choices.names[i]);
-            entry->setProperty ("choices", names);
-        }
-        layout->setProperty (row.id, juce::var (entry.release()));
-    }
-    return juce::JSON::toString (juce::var (layout.release()), true);
+    const auto plain = PageValue::plainFor (row, value);
+    auto* param = apvts.getParameter (row.id);
+    if (plain.has_value() && param != nullptr)
+        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (*plain)));
 }
 } // namespace sv

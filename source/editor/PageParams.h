@@ -54,12 +54,8 @@ public:
     /** The parameters a page control drives, in the order of rowsOf(). */
     std::vector<juce::RangedAudioParameter*> parametersOf (const juce::String& bind) const;
 
-    /** One script calling SV.setParam for each value (empty for none). */
-    static juce::String script (const std::vector<Value>& values);
-
-    /** Every parameter's range, scale, step, default, kind, bind key and choices, as one
-        JSON object by parameter id. */
-    static juce::String layoutJson();
+    /** Sets row's parameter from a page value (PageValue::plainFor), telling the host. */
+    void set (const ParameterSpec& row, const juce::var& value);
 
 private:
     struct Key

@@ -1,6 +1,8 @@
-#include "PluginEditor.h"
+#include "WebUiEditor.h"
+#include "PageCalls.h"
 #include "PageValue.h"
 #include "PluginProcessor.h"
+#include "params/PageLayout.h"
 #include "webview/HelperWebView.h"
 
 #include <BinaryData.h>
@@ -11,13 +13,7 @@ namespace
 {
 constexpr int pageRequestTick = 15;   // the page is requested on the 16th tick at the latest
 constexpr int screenCheckTicks = 30;  // about once a second: which screen the editor is on
-constexpr double sineVuOffsetDb = 3.0103;
 } // namespace
-
-const char* const WebUiEditor::hookScript =
-    "if(window.SV&&window.__JUCE__&&window.__JUCE__.backend){"
-    "window.SV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('svparam',{bind:b,value:v});};"
-    "window.SV.onGesture=function(b,g){window.__JUCE__.backend.emitEvent('svparam',{bind:b,gesture:g});};}";
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
     : WebUiEditor (p, [] (sv::WebView::Options options) { return std::make_unique<sv::HelperWebView> (std::move (options)); },
@@ -42,15 +38,14 @@ WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv
 WebUiEditor::~WebUiEditor()
 {
     stopTimer();
-    endAllGestures();
 }
 
 sv::WebView::Options WebUiEditor::makeOptions()
 {
     return sv::WebView::Options {}
         .withResourceProvider (&WebUiEditor::provide)
-        .withEventListener ("svparam", [this] (const juce::var& payload) { onParamFromJs (payload); })
-        .withEventListener (announceEvent, [this] (const juce::var&) { onPageAnnounced(); })
+        .withEventListener (sv::PageCalls::paramEvent, [this] (const juce::var& payload) { onParamFromJs (payload); })
+        .withEventListener (sv::PageCalls::announceEvent, [this] (const juce::var&) { onPageAnnounced(); })
         .withFailureListener ([this] (const juce::String& what, const juce::String& remedy) { showFallback (what, remedy); })
         .withRestartListener ([this] { pageLost(); });
 }
@@ -124,7 +119,7 @@ void WebUiEditor::timerCallback()
         return;
 
     pushMeters();
-    pollAssist();
+    assist.poll (juce::Time::getMillisecondCounterHiRes(), vuRefDb());
     pushChanges();
 }
 
@@ -141,39 +136,31 @@ bool WebUiEditor::followScreen()
 
 void WebUiEditor::pushMeters()
 {
-    evaluate (meterScript (processorRef.meterInDb.load(), processorRef.meterOutDb.load(),
-                           processorRef.meterGrDb.load(), vuRefDb()),
+    evaluate (sv::PageCalls::meters (processorRef.meterInDb.load(), processorRef.meterOutDb.load(),
+                                     processorRef.meterGrDb.load(), vuRefDb()),
               sv::WebView::Delivery::latestOnly);
-}
-
-juce::String WebUiEditor::meterScript (float inDb, float outDb, float grDb, double vuRef)
-{
-    const auto vu = [vuRef] (float levelDb) { return (double) (float) ((double) levelDb - vuRef + sineVuOffsetDb); };
-    return "if(window.SV){SV.setVU(" + sv::PageValue::fixed (vu (inDb), 1) + "," + sv::PageValue::fixed (vu (outDb), 1) + ");SV.setGR("
-         + sv::PageValue::fixed (std::abs ((double) grDb), 2) + ");}";
 }
 
 void WebUiEditor::onPageAnnounced()
 {
     // A page that announces itself again has reloaded: whatever it held is let go.
-    endAllGestures();
+    gestures.endAll();
     pageAnnounced = true;
-    evaluate (juce::String (hookScript) + "if(window.SV&&SV.setLayout)SV.setLayout("
-              + pageParams.layoutJson() + ");" + sv::PageParams::script (pageParams.all())
-              + sizeScript (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
+    evaluate (sv::PageCalls::hook() + sv::PageCalls::layout (sv::pageLayoutJson()) + sv::PageCalls::values (pageParams.all())
+              + sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
 }
 
 void WebUiEditor::pageLost()
 {
     // The page went with its helper: its held controls are let go, and nothing is pushed
     // until a page announces itself again.
-    endAllGestures();
+    gestures.endAll();
     pageAnnounced = false;
 }
 
 void WebUiEditor::syncUiFromParams()
 {
-    evaluate (sv::PageParams::script (pageParams.all()));
+    evaluate (sv::PageCalls::values (pageParams.all()));
 }
 
 void WebUiEditor::pushChanges()
@@ -181,30 +168,16 @@ void WebUiEditor::pushChanges()
     // Off screen the changes wait: the page is brought up to date when it is shown.
     if (! pageAnnounced || ! pageOnScreen)
         return;
-    if (const auto script = sv::PageParams::script (pageParams.changes()); script.isNotEmpty())
+    if (const auto script = sv::PageCalls::values (pageParams.changes()); script.isNotEmpty())
         evaluate (script);
 }
 
 double WebUiEditor::vuRefDb() const
 {
     const auto& references = sv::spec (sv::Param::vuRef).choices;
-    const auto raw = rawValue ("vuRef");
+    const auto raw = processorRef.rawValue (sv::Param::vuRef);
     const auto index = std::isfinite (raw) ? (int) raw : -1;
     return juce::isPositiveAndBelow (index, references.size) ? (double) sv::leadingNumber (references.names[index]) : 0.0;
-}
-
-float WebUiEditor::rawValue (const juce::String& id) const
-{
-    const auto* value = processorRef.apvts.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-void WebUiEditor::setFromPage (const sv::ParameterSpec& row, const juce::var& value)
-{
-    const auto plain = sv::PageValue::plainFor (row, value);
-    auto* param = processorRef.apvts.getParameter (row.id);
-    if (plain.has_value() && param != nullptr)
-        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (*plain)));
 }
 
 void WebUiEditor::takeFromPage (const juce::String& bind, const juce::var& value)
@@ -217,7 +190,7 @@ void WebUiEditor::takeFromPage (const juce::String& bind, const juce::var& value
             pickOversampling (row->param == sv::Param::osLive, value.toString());
             continue;
         }
-        setFromPage (*row, value);
+        pageParams.set (*row, value);
         if (row->page == Form::sharedSwitch)
         {
             pageParams.reported (bind); // before the adoption's own changes go out
@@ -229,41 +202,12 @@ void WebUiEditor::takeFromPage (const juce::String& bind, const juce::var& value
 
 void WebUiEditor::onGesture (const juce::String& bind, const juce::String& phase)
 {
-    if (phase == "end")
-    {
-        endGesture (bind);
-        pushChanges(); // host values that waited for the release
+    if (phase == "begin")
+        gestures.begin (bind);
+    if (phase != "end")
         return;
-    }
-    if (phase != "begin" || openGestures.count (bind) != 0)
-        return;
-
-    auto params = pageParams.parametersOf (bind);
-    if (params.empty())
-        return;
-    for (auto* param : params)
-        param->beginChangeGesture();
-    openGestures[bind] = std::move (params);
-    pageParams.hold (bind);
-}
-
-void WebUiEditor::endGesture (const juce::String& bind)
-{
-    const auto found = openGestures.find (bind);
-    if (found == openGestures.end())
-        return;
-    for (auto* param : found->second)
-        param->endChangeGesture();
-    // Released before the erase: bind may be the erased entry's own key.
-    pageParams.release (bind);
-    openGestures.erase (found);
-}
-
-void WebUiEditor::endAllGestures()
-{
-    while (! openGestures.empty())
-        endGesture (openGestures.begin()->first);
-    pageParams.releaseAll();
+    gestures.end (bind);
+    pushChanges(); // host values that waited for the release
 }
 
 void WebUiEditor::onParamFromJs (const juce::var& payload)
@@ -277,7 +221,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
 
     const auto& value = payload[juce::Identifier ("value")];
     if (bind == "assist.run")           startAssist();
-    else if (bind == "assist.cancel")   cancelAssist();
+    else if (bind == "assist.cancel")   assist.cancel();
     else if (bind == "help.tooltips")   processorRef.showTooltips = sv::PageValue::isOn (value);
     else if (bind == "help.manual")     openManual();
     else if (bind == "ui.size")         pickSize (sv::PageValue::numberIn (value));
@@ -303,7 +247,7 @@ void WebUiEditor::pickSize (double percent)
     sizePrefs.store ((int) percent);
     sizeChoice = (int) percent;
     applySize();
-    evaluate (sizeScript (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
+    evaluate (sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
 }
 
 // On another screen the page offers what fits there, and a size too large for it gives
@@ -317,16 +261,7 @@ void WebUiEditor::followScreenArea()
     sizeChoice = sv::EditorScale::fitted (sizeChoice, screenArea);
     applySize();
     if (pageAnnounced)
-        evaluate (sizeScript (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
-}
-
-juce::String WebUiEditor::sizeScript (int percent, const std::vector<int>& fitting)
-{
-    juce::StringArray sizes;
-    for (const auto choice : fitting)
-        sizes.add (juce::String (choice));
-    return "if(window.SV&&SV.setParam){SV.setParam('ui.fits',[" + sizes.joinIntoString (",") + "]);SV.setParam('ui.size',"
-         + juce::String (percent) + ");}";
+        evaluate (sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
 }
 
 juce::Rectangle<int> WebUiEditor::screenAreaUnder (const juce::Component& component)
@@ -341,13 +276,7 @@ void WebUiEditor::openManual()
 {
     const auto outcome = manual.open();
     if (outcome != sv::ManualOpener::Outcome::opened)
-        evaluate (manualNoticeScript (outcome));
-}
-
-juce::String WebUiEditor::manualNoticeScript (sv::ManualOpener::Outcome outcome)
-{
-    const auto* reason = outcome == sv::ManualOpener::Outcome::noViewer ? "noViewer" : "missing";
-    return juce::String ("if(window.SV&&SV.manualNotice)SV.manualNotice('") + reason + "');";
+        evaluate (sv::PageCalls::manualNotice (outcome));
 }
 
 void WebUiEditor::startAssist()
@@ -355,25 +284,10 @@ void WebUiEditor::startAssist()
     assist.start (sv::AssistPass::tempoOf (processorRef.getPlayHead()), juce::Time::getMillisecondCounterHiRes());
 }
 
-void WebUiEditor::cancelAssist()
-{
-    assist.cancel();
-}
-
-void WebUiEditor::pollAssist()
-{
-    assist.poll (juce::Time::getMillisecondCounterHiRes(), vuRefDb());
-}
-
 void WebUiEditor::adoptGlobalOs (bool force)
 {
     if (osChoices.adopt (force))
         pushChanges();
-}
-
-int WebUiEditor::osTokenToIndex (const juce::String& token)
-{
-    return sv::OsChoiceSync::tokenToIndex (token);
 }
 
 void WebUiEditor::pickOversampling (bool live, const juce::String& token)
