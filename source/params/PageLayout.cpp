@@ -54,17 +54,16 @@ std::string pageLayoutJson()
     {
         if (&row != &parameterTable[0])
             json += ",";
-        json += "\n  " + quoted (row.id) + ": {" + "\"min\": " + shortestNumber (row.minimum)
-              + ", \"max\": " + shortestNumber (row.maximum) + ", \"step\": " + shortestNumber (row.step)
-              + ", \"def\": " + shortestNumber (row.defaultValue)
-              + ", \"scale\": " + quoted (row.scale == ParameterSpec::Scale::geometric ? "log" : "linear")
-              + ", \"kind\": " + quoted (kindName (row.kind)) + ", \"bind\": " + quoted (row.bind);
+        json += quoted (row.id) + ":{\"min\":" + shortestNumber (row.minimum) + ",\"max\":" + shortestNumber (row.maximum)
+              + ",\"step\":" + shortestNumber (row.step) + ",\"def\":" + shortestNumber (row.defaultValue)
+              + ",\"scale\":" + quoted (row.scale == ParameterSpec::Scale::geometric ? "log" : "linear")
+              + ",\"kind\":" + quoted (kindName (row.kind)) + ",\"bind\":" + quoted (row.bind);
         if (row.kind == ParameterSpec::Kind::choice)
-            json += ", \"choices\": " + choicesOf (row);
+            json += ",\"choices\":" + choicesOf (row);
         if (row.param == Param::assistDepth)
-            json += ", \"targets\": " + depthTargets();
+            json += ",\"targets\":" + depthTargets();
         json += "}";
     }
-    return json + "\n}";
+    return json + "}";
 }
 } // namespace sv
