@@ -1,10 +1,11 @@
 #include "PluginProcessor.h"
-#include "PluginEditor.h"
+#include "editor/WebUiEditor.h"
 #include "StateReader.h"
 #include "dsp/InputScrub.h"
 #include "dsp/OutputGuard.h"
 #include "link/OsGlobalLink.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -21,25 +22,37 @@ Range logRange (float start, float end)
              [] (float s, float e, float v) { return v < s ? s : std::min (v, e); } };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* id, const char* name, Range range,
-                                                       float defaultValue, const char* unit)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const sv::ParameterSpec& row)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue,
-                                                        juce::AudioParameterFloatAttributes().withLabel (unit));
+    const juce::ParameterID id { row.id, 0 };
+    switch (row.kind)
+    {
+        case sv::ParameterSpec::Kind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, row.name, row.defaultValue >= 0.5f);
+        case sv::ParameterSpec::Kind::choice:
+        {
+            juce::StringArray names;
+            for (int i = 0; i < row.choices.size; ++i)
+                names.add (row.choices.names[i]);
+            return std::make_unique<juce::AudioParameterChoice> (id, row.name, names, (int) row.defaultValue);
+        }
+        case sv::ParameterSpec::Kind::number:
+            break;
+    }
+    const auto range = row.scale == sv::ParameterSpec::Scale::geometric ? logRange (row.minimum, row.maximum)
+                                                                         : Range { row.minimum, row.maximum, row.step };
+    return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue,
+                                                        juce::AudioParameterFloatAttributes().withLabel (row.unit));
 }
 
-std::unique_ptr<juce::AudioParameterChoice> choiceParam (const char* id, const char* name,
-                                                         juce::StringArray choices, int defaultIndex)
-{
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, choices, defaultIndex);
-}
-
-std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char* name)
-{
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, false);
-}
-
-constexpr float ratioTable[] = { 1.5f, 2.0f, 4.0f, 8.0f, 10.0f };
+// The ratio choices' names are the ratios.
+constexpr auto ratioTable = [] {
+    constexpr auto& names = sv::spec (sv::Param::ratio).choices;
+    std::array<float, (size_t) names.size> ratios {};
+    for (size_t i = 0; i < ratios.size(); ++i)
+        ratios[i] = sv::leadingNumber (names.names[i]);
+    return ratios;
+}();
 
 int toIndex (const std::atomic<float>* raw) noexcept { return (int) raw->load (std::memory_order_relaxed); }
 float value (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
@@ -61,36 +74,23 @@ VcaProcessor::~VcaProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout VcaProcessor::makeLayout()
 {
-    const Range gainRange { -24.0f, 24.0f, 0.1f };
-    return {
-        floatParam ("inputGain", "Input Gain", gainRange, 0.0f, "dB"),
-        floatParam ("outputGain", "Output Gain", gainRange, 0.0f, "dB"),
-        floatParam ("threshold", "Threshold", { -48.0f, 0.0f, 0.1f }, -18.0f, "dB"),
-        floatParam ("attack", "Attack", logRange (0.1f, 100.0f), 5.0f, "ms"),
-        floatParam ("release", "Release", logRange (50.0f, 2000.0f), 200.0f, "ms"),
-        boolParam ("releaseAuto", "Release Auto"),
-        floatParam ("scHpFreq", "SC HP Filter", logRange (20.0f, 500.0f), 20.0f, "Hz"),
-        choiceParam ("ratio", "Ratio", { "1.5", "2", "4", "8", "10" }, 2),
-        floatParam ("mixWetDry", "Mix", { 0.0f, 1.0f, 0.001f }, 1.0f, ""),
-        choiceParam ("osLive", "Oversampling (Live)", { "Off", "2x", "4x", "8x", "16x" }, 2),
-        choiceParam ("osRender", "Oversampling (Render)", { "Off", "2x", "4x", "8x", "16x", "32x", "64x", "128x" }, 4),
-        boolParam ("osGlobal", "Oversampling Global"),
-        choiceParam ("vuRef", "0 VU Ref", { "-18 dBFS", "-21 dBFS", "-24 dBFS", "-27 dBFS", "-30 dBFS" }, 0),
-        choiceParam ("assistDepth", "ASSIST Depth", { "Mild", "Moderate", "Aggressive" }, 1),
-    };
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& row : sv::parameterTable)
+        layout.add (makeParameter (row));
+    return layout;
 }
 
 float VcaProcessor::ratioForChoice (float rawChoice) noexcept
 {
-    return ratioTable[juce::jlimit (0, 4, (int) rawChoice)];
+    return ratioTable[(size_t) juce::jlimit (0, (int) ratioTable.size() - 1, (int) rawChoice)];
 }
 
 VcaProcessor::RawParams VcaProcessor::lookUpRawParams()
 {
-    auto get = [this] (const char* id) { return apvts.getRawParameterValue (id); };
-    return { get ("inputGain"), get ("outputGain"), get ("threshold"), get ("attack"),
-             get ("release"), get ("releaseAuto"), get ("scHpFreq"), get ("ratio"),
-             get ("mixWetDry"), get ("osLive"), get ("osRender"), get ("osGlobal") };
+    RawParams found {};
+    for (const auto& row : sv::parameterTable)
+        found[(size_t) row.param] = apvts.getRawParameterValue (row.id);
+    return found;
 }
 
 bool VcaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -162,18 +162,18 @@ void VcaProcessor::reset()
 sv::SignalSettings VcaProcessor::readSettings() const noexcept
 {
     sv::SignalSettings s;
-    s.inputGainDb = value (raw.inputGain);
-    s.outputGainDb = value (raw.outputGain);
-    s.thresholdDb = value (raw.threshold);
-    s.ratio = ratioForChoice (value (raw.ratio));
-    s.attackMs = value (raw.attack);
-    s.releaseMs = value (raw.release);
-    s.autoRelease = value (raw.releaseAuto) >= 0.5f;
-    s.scHpFreqHz = value (raw.scHpFreq);
-    s.wetShare = value (raw.mixWetDry);
-    s.osLiveIndex = toIndex (raw.osLive);
-    s.osRenderIndex = toIndex (raw.osRender);
-    s.osGlobal = value (raw.osGlobal) >= 0.5f;
+    s.inputGainDb = value (rawOf (sv::Param::inputGain));
+    s.outputGainDb = value (rawOf (sv::Param::outputGain));
+    s.thresholdDb = value (rawOf (sv::Param::threshold));
+    s.ratio = ratioForChoice (value (rawOf (sv::Param::ratio)));
+    s.attackMs = value (rawOf (sv::Param::attack));
+    s.releaseMs = value (rawOf (sv::Param::release));
+    s.autoRelease = value (rawOf (sv::Param::releaseAuto)) >= 0.5f;
+    s.scHpFreqHz = value (rawOf (sv::Param::scHpFreq));
+    s.wetShare = value (rawOf (sv::Param::mixWetDry));
+    s.osLiveIndex = toIndex (rawOf (sv::Param::osLive));
+    s.osRenderIndex = toIndex (rawOf (sv::Param::osRender));
+    s.osGlobal = value (rawOf (sv::Param::osGlobal)) >= 0.5f;
     s.nonRealtime = isNonRealtime();
     return s;
 }

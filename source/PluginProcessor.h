@@ -4,8 +4,10 @@
 
 #include "assist/AssistRecorder.h"
 #include "dsp/SignalPath.h"
+#include "params/ParameterSpec.h"
 #include "webview/SharedHelper.h"
 
+#include <array>
 #include <atomic>
 
 /** The compressor's audio processor: parameters and state; hands the parameters to the
@@ -66,23 +68,14 @@ public:
         parameters become settings. Any thread. */
     sv::SignalSettings readSettings() const noexcept;
 
+    /** A parameter's present value in its own units (a choice's index, 0 or 1 for a
+        switch). Any thread. */
+    float rawValue (sv::Param p) const noexcept { return rawOf (p)->load(); }
+
 private:
     void startEditorHelperAhead();
-    struct RawParams
-    {
-        std::atomic<float>* inputGain;
-        std::atomic<float>* outputGain;
-        std::atomic<float>* threshold;
-        std::atomic<float>* attack;
-        std::atomic<float>* release;
-        std::atomic<float>* releaseAuto;
-        std::atomic<float>* scHpFreq;
-        std::atomic<float>* ratio;
-        std::atomic<float>* mixWetDry;
-        std::atomic<float>* osLive;
-        std::atomic<float>* osRender;
-        std::atomic<float>* osGlobal;
-    };
+    // Each parameter's raw value, by sv::Param.
+    using RawParams = std::array<std::atomic<float>*, (size_t) sv::numParameters>;
     RawParams raw;
 
     sv::SignalPath signalPath;
@@ -93,6 +86,7 @@ private:
     int preparedBlock = 0;
 
     RawParams lookUpRawParams();
+    const std::atomic<float>* rawOf (sv::Param p) const noexcept { return raw[(size_t) p]; }
     void publishMeters() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)

@@ -1,17 +1,14 @@
+#include "ExpectedParameters.h"
 #include "PluginProcessor.h"
+#include "lv2/Lv2PortLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
-struct FloatCase
-{
-    const char* id;
-    const char* name;
-    float start, end, interval, defaultValue;
-    const char* unit;
-};
-
 juce::RangedAudioParameter& param (VcaProcessor& p, const char* id)
 {
     auto* found = p.apvts.getParameter (id);
@@ -20,47 +17,64 @@ juce::RangedAudioParameter& param (VcaProcessor& p, const char* id)
 }
 } // namespace
 
-TEST (Parameters, AreTheFourteenInHostOrder)
+TEST (Parameters, HostsSeeTheExpectedTableInOrder)
 {
     VcaProcessor p;
-    const char* expected[] = { "inputGain", "outputGain", "threshold", "attack", "release", "releaseAuto", "scHpFreq",
-                               "ratio", "mixWetDry", "osLive", "osRender", "osGlobal", "vuRef", "assistDepth" };
+    const auto& expected = expectedParameters();
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 14);
-    for (int i = 0; i < 14; ++i)
+    ASSERT_EQ ((size_t) params.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
     {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[i]);
-        ASSERT_NE (withId, nullptr);
-        EXPECT_EQ (withId->getParameterID(), expected[i]);
-        EXPECT_EQ (withId->getVersionHint(), 0);
-        EXPECT_TRUE (withId->isAutomatable());
-        EXPECT_FALSE (withId->isMetaParameter());
+        const auto& e = expected[i];
+        SCOPED_TRACE (e.id);
+        auto* prm = dynamic_cast<juce::RangedAudioParameter*> (params[(int) i]);
+        ASSERT_NE (prm, nullptr);
+        EXPECT_EQ (prm->getParameterID(), e.id);
+        EXPECT_EQ (prm->getVersionHint(), 0);
+        EXPECT_TRUE (prm->isAutomatable());
+        EXPECT_FALSE (prm->isMetaParameter());
+        EXPECT_EQ (prm->getName (100), e.name);
+        EXPECT_EQ (prm->getLabel(), e.unit);
+
+        const auto& range = prm->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, e.minimum);
+        EXPECT_FLOAT_EQ (range.end, e.maximum);
+        EXPECT_FLOAT_EQ (range.interval, e.step);
+        EXPECT_NEAR (prm->convertFrom0to1 (prm->getDefaultValue()), e.defaultValue, 1e-4f);
+        EXPECT_NEAR (p.apvts.getRawParameterValue (e.id)->load(), e.defaultValue, 1e-4f);
+
+        // The middle of the travel: the ends' geometric or arithmetic mean.
+        const auto middle = e.scale == "geometric" ? std::sqrt (e.minimum * e.maximum) : 0.5f * (e.minimum + e.maximum);
+        if (e.kind == "number")
+        {
+            EXPECT_NEAR (prm->convertFrom0to1 (0.5f), middle, 1e-4f * std::abs (middle) + 1e-6f);
+        }
+
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (prm);
+        EXPECT_EQ (choice != nullptr, e.kind == "choice");
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (prm) != nullptr, e.kind == "switch");
+        if (choice != nullptr)
+        {
+            EXPECT_EQ (choice->choices, e.choices);
+            EXPECT_EQ (choice->getIndex(), (int) e.defaultValue);
+        }
     }
 }
 
-TEST (Parameters, FloatRangesDefaultsAndUnits)
+TEST (Parameters, TheTableGivesEachParameterItsBindKeyAndPort)
 {
-    const FloatCase cases[] = {
-        { "inputGain", "Input Gain", -24, 24, 0.1f, 0, "dB" },
-        { "outputGain", "Output Gain", -24, 24, 0.1f, 0, "dB" },
-        { "threshold", "Threshold", -48, 0, 0.1f, -18, "dB" },
-        { "attack", "Attack", 0.1f, 100, 0, 5, "ms" },
-        { "release", "Release", 50, 2000, 0, 200, "ms" },
-        { "scHpFreq", "SC HP Filter", 20, 500, 0, 20, "Hz" },
-        { "mixWetDry", "Mix", 0, 1, 0.001f, 1, "" },
-    };
-    VcaProcessor p;
-    for (const auto& c : cases)
+    const auto& expected = expectedParameters();
+    ASSERT_EQ ((size_t) sv::numParameters, expected.size());
+    const sv::Lv2PortLayout stereo { sv::numParameters, 2 }, mono { sv::numParameters, 1 };
+    for (size_t i = 0; i < expected.size(); ++i)
     {
-        auto& prm = param (p, c.id);
-        const auto& range = prm.getNormalisableRange();
-        EXPECT_EQ (prm.getName (100), c.name);
-        EXPECT_FLOAT_EQ (range.start, c.start) << c.id;
-        EXPECT_FLOAT_EQ (range.end, c.end) << c.id;
-        EXPECT_FLOAT_EQ (range.interval, c.interval) << c.id;
-        EXPECT_NEAR (prm.convertFrom0to1 (prm.getDefaultValue()), c.defaultValue, 1e-4f) << c.id;
-        EXPECT_EQ (prm.getLabel(), c.unit) << c.id;
-        EXPECT_NEAR (p.apvts.getRawParameterValue (c.id)->load(), c.defaultValue, 1e-4f) << c.id;
+        SCOPED_TRACE (expected[i].id);
+        EXPECT_EQ (juce::String (sv::parameterTable[i].id), expected[i].id);
+        EXPECT_EQ (juce::String (sv::parameterTable[i].bind), expected[i].bind);
+        EXPECT_EQ (stereo.control ((int) i), (uint32_t) expected[i].lv2Port);
+        EXPECT_EQ (mono.control ((int) i), (uint32_t) expected[i].lv2MonoPort);
+        EXPECT_EQ (stereo.parameterAt ((uint32_t) expected[i].lv2Port), (int) i);
+        EXPECT_EQ (mono.parameterAt ((uint32_t) expected[i].lv2MonoPort), (int) i);
     }
 }
 
@@ -102,32 +116,43 @@ TEST (Parameters, TypedTextIsReadAndClampedLikeAHost)
     EXPECT_EQ (param (p, "mixWetDry").getText (1.0f, 100), "1.000");
 }
 
-TEST (Parameters, ChoicesAndSwitches)
+
+TEST (Parameters, AParameterAddedLaterTakesANewLv2PortAndMovesNoOther)
 {
-    const struct { const char* id; const char* name; int count, defaultIndex; const char* defaultText; } cases[] = {
-        { "ratio", "Ratio", 5, 2, "4" },
-        { "osLive", "Oversampling (Live)", 5, 2, "4x" },
-        { "osRender", "Oversampling (Render)", 8, 4, "16x" },
-        { "vuRef", "0 VU Ref", 5, 0, "-18 dBFS" },
-        { "assistDepth", "ASSIST Depth", 3, 1, "Moderate" },
+    const struct { int channels; uint32_t freeWheeling, firstAudioIn, firstAudioOut, addedPort, numPorts; } cases[] = {
+        { 2, 14, 16, 18, 20, 21 },
+        { 1, 14, 16, 17, 18, 19 },
     };
-    VcaProcessor p;
     for (const auto& c : cases)
     {
-        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&param (p, c.id));
-        ASSERT_NE (choice, nullptr) << c.id;
-        EXPECT_EQ (choice->getName (100), c.name);
-        EXPECT_EQ (choice->choices.size(), c.count) << c.id;
-        EXPECT_EQ (choice->getIndex(), c.defaultIndex) << c.id;
-        EXPECT_EQ (choice->getCurrentChoiceName(), c.defaultText) << c.id;
-        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (c.id)->load(), (float) c.defaultIndex);
+        SCOPED_TRACE (c.channels);
+        const sv::Lv2PortLayout before { 14, c.channels }, after { 15, c.channels };
+        for (const auto* layout : { &before, &after })
+        {
+            EXPECT_EQ (layout->freeWheeling(), c.freeWheeling);
+            EXPECT_EQ (layout->latency(), c.freeWheeling + 1);
+            EXPECT_EQ (layout->audioIn (0), c.firstAudioIn);
+            EXPECT_EQ (layout->audioOut (0), c.firstAudioOut);
+            EXPECT_EQ (layout->control (13), 13u);
+        }
+        EXPECT_EQ (before.numPorts(), c.addedPort);
+        EXPECT_EQ (after.control (14), c.addedPort);
+        EXPECT_EQ (after.parameterAt (c.addedPort), 14);
+        EXPECT_EQ (after.parameterAt (c.freeWheeling), -1);
+        EXPECT_EQ (after.parameterAt (c.firstAudioOut), -1);
+        EXPECT_EQ (after.numPorts(), c.numPorts);
     }
-    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param (p, "osRender")).choices[7], "128x");
+}
 
-    for (const char* id : { "releaseAuto", "osGlobal" })
-    {
-        auto* toggle = dynamic_cast<juce::AudioParameterBool*> (&param (p, id));
-        ASSERT_NE (toggle, nullptr) << id;
-        EXPECT_FALSE (toggle->get()) << id;
-    }
+TEST (Parameters, EachRatioChoiceCompressesByTheRatioItNames)
+{
+    const auto& expected = expectedParameters();
+    const auto ratio = std::find_if (expected.begin(), expected.end(), [] (const auto& e) { return e.id == "ratio"; });
+    ASSERT_NE (ratio, expected.end());
+    const auto& names = ratio->choices;
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_FLOAT_EQ (VcaProcessor::ratioForChoice ((float) i), names[i].getFloatValue()) << names[i];
+    // Raw values outside the list clamp to its ends.
+    EXPECT_FLOAT_EQ (VcaProcessor::ratioForChoice (-1.0f), names[0].getFloatValue());
+    EXPECT_FLOAT_EQ (VcaProcessor::ratioForChoice (99.0f), names[names.size() - 1].getFloatValue());
 }

@@ -1,17 +1,16 @@
+#include "ExpectedParameters.h"
 #include "PluginProcessor.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 namespace
 {
-const char* const allIds[] = { "inputGain", "outputGain", "threshold", "attack", "release", "releaseAuto", "scHpFreq",
-                               "ratio", "mixWetDry", "osLive", "osRender", "osGlobal", "vuRef", "assistDepth" };
+float rawValue (VcaProcessor& p, const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); }
 
-float rawValue (VcaProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
-
-void setRaw (VcaProcessor& p, const char* id, float v)
+void setRaw (VcaProcessor& p, const juce::String& id, float v)
 {
     auto* prm = p.apvts.getParameter (id);
     prm->setValueNotifyingHost (prm->convertTo0to1 (v));
@@ -31,13 +30,13 @@ juce::MemoryBlock blobWithText (const juce::String& text)
 std::vector<float> snapshot (VcaProcessor& p)
 {
     std::vector<float> values;
-    for (auto* id : allIds)
-        values.push_back (rawValue (p, id));
+    for (const auto& e : expectedParameters())
+        values.push_back (rawValue (p, e.id));
     return values;
 }
 } // namespace
 
-TEST (State, RoundTripBetweenInstancesKeepsAllFourteenValues)
+TEST (State, RoundTripBetweenInstancesKeepsEveryValue)
 {
     const std::pair<const char*, float> settings[] = {
         { "inputGain", 3.5f }, { "outputGain", -7.2f }, { "threshold", -30.1f }, { "attack", 12.5f },
@@ -55,6 +54,11 @@ TEST (State, RoundTripBetweenInstancesKeepsAllFourteenValues)
 
     for (auto [id, v] : settings)
         EXPECT_NEAR (rawValue (target, id), v, 1e-3f) << id;
+
+    // Every parameter has a value of its own above.
+    for (const auto& e : expectedParameters())
+        EXPECT_TRUE (std::any_of (std::begin (settings), std::end (settings), [&e] (const auto& s) { return e.id == s.first; }))
+            << e.id;
 }
 
 TEST (State, BlobIsTheFrameworkXmlWrapper)
@@ -80,7 +84,7 @@ TEST (State, BlobIsTheFrameworkXmlWrapper)
         ids.add (child->getStringAttribute ("id"));
     auto sorted = ids;
     sorted.sort (false);
-    EXPECT_EQ (ids.size(), 14);
+    EXPECT_EQ ((size_t) ids.size(), expectedParameters().size());
     EXPECT_EQ (ids, sorted);
 }
 
@@ -185,8 +189,9 @@ TEST (State, MutatedBlobsNeverCrashOrLeaveARange)
         }
         p.setStateInformation (blob.getData(), (int) blob.getSize());
 
-        for (auto* id : allIds)
+        for (const auto& e : expectedParameters())
         {
+            const auto& id = e.id;
             auto* prm = p.apvts.getParameter (id);
             const float v = rawValue (p, id);
             const auto& range = prm->getNormalisableRange();

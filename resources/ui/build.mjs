@@ -1,7 +1,7 @@
 // Builds dist/Kelvane embed.html: one HTML file carrying every script, style
 // and font it needs, so the plug-in's web view never touches the network.
 import { build } from 'esbuild';
-import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -39,12 +39,23 @@ async function bundle(entry, extra = {}) {
 // Inline scripts must not close their own element or open an HTML comment.
 const inlineScript = (js) => '<script>' + js.replace(/<\/script/gi, '<\\/script').replace(/<!--/g, '<\\!--') + '</script>';
 
+// The parameters' layout the page starts from, as the editor sends it: written from the
+// parameter table by the build (KELVANE_PAGE_LAYOUT; by default in the project's ./build).
+export const LAYOUT = process.env.KELVANE_PAGE_LAYOUT || join(here, '..', '..', 'build', 'page-layout.json');
+
+function startingLayout() {
+  if (!existsSync(LAYOUT)) {
+    throw new Error(`${LAYOUT} is missing: the CMake build writes it (target kelvane-page-layout)`);
+  }
+  return JSON.stringify(JSON.parse(readFileSync(LAYOUT, 'utf8')));
+}
+
 export async function buildPage() {
   const errorBox = await bundle('src/errorBox.js', { format: 'iife' });
   const app = await bundle('src/main.jsx', {
     format: 'iife',
     jsx: 'automatic',
-    define: { 'process.env.NODE_ENV': '"production"' },
+    define: { 'process.env.NODE_ENV': '"production"', __PARAMETER_LAYOUT__: startingLayout() },
     legalComments: 'eof',
   });
   const html = '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8">' +

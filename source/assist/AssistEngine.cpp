@@ -2,6 +2,7 @@
 #include "LevelTrack.h"
 #include "OfflineRerun.h"
 #include "ThresholdSearch.h"
+#include "params/ParameterSpec.h"
 
 #include <algorithm>
 #include <array>
@@ -77,7 +78,8 @@ std::unique_ptr<std::uint8_t[]> allocateGate (int count) noexcept
 
 int AssistEngine::targetDb (int depth) noexcept
 {
-    return depth == 0 ? 2 : depth == 2 ? 6 : 4;
+    const auto& targets = parameterChoices::assistDepthTargetsDb;
+    return juce::isPositiveAndBelow (depth, (int) std::size (targets)) ? targets[depth] : targets[(int) spec (Param::assistDepth).defaultValue];
 }
 
 bool AssistEngine::isOffTarget (float perHitGrDb, int depth) noexcept

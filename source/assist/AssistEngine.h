@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/SignalSettings.h"
+#include "params/ParameterSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,7 +45,7 @@ public:
     {
         SignalSettings signal;  // the compressor's settings; the re-run's kernel record comes from them
         double vuRefDb = -18.0; // dBFS of a sine peak that reads 0 VU
-        int depth = 1;          // 0 Mild, 1 Moderate, 2 Aggressive
+        int depth = (int) spec (Param::assistDepth).defaultValue; // a choice of the ASSIST depth
     };
 
     /** A stop flag that is never raised, for callers that let the analysis finish. */
@@ -55,7 +56,7 @@ public:
         fraction of a millisecond). */
     static std::optional<Result> analyse (const Capture&, const Settings&, const std::atomic<bool>& stop = runToTheEnd);
 
-    /** The per-hit reduction the depth aims at, dB: 2, 4 or 6 (4 for an unknown depth). */
+    /** The per-hit reduction the depth aims at, dB (the default depth's for an unknown one). */
     static int targetDb (int depth) noexcept;
 
     /** True when a per-hit reduction misses the depth's target by more than 0.3 dB. */

@@ -1,5 +1,6 @@
 #include "AssistPass.h"
 #include "PluginProcessor.h"
+#include "editor/PageCalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,7 +186,7 @@ std::optional<AssistEngine::Result> AssistPass::report (AnalysisThread::Verdict 
     if (result.offTarget)
         writeLine (AssistReport::outOfReachLine (result, analysedDepth));
     writeLine (AssistReport::perHitLine (result, analysedDepth));
-    evaluateScript (AssistReport::resultScript (result));
+    evaluateScript (PageCalls::assistResult (result));
     return result;
 }
 
@@ -193,7 +194,7 @@ void AssistPass::fail (const juce::String& reason)
 {
     processor.assistRecorder.discard();
     processor.assistRecorder.listening = false;
-    evaluateScript (AssistReport::failureScript (reason));
+    evaluateScript (PageCalls::assistFailed (reason));
     writeLine (AssistReport::abortedLine);
     writeLine (AssistReport::reasonLine (reason));
 }

@@ -5,8 +5,9 @@
 namespace sv
 {
 
-/** The texts an assist pass sends: the page calls and the diagnostic lines. Numbers
-    are written with a fixed number of decimals, a value that is not finite as 0. */
+/** The diagnostic lines of an assist pass and the reasons a pass fails (its page calls
+    are PageCalls'). Numbers are written with a fixed number of decimals, a value that is
+    not finite as 0. */
 struct AssistReport
 {
     static constexpr const char* abortedLine = "SOLVARIN ASSIST (Kelvane): run aborted";
@@ -20,14 +21,8 @@ struct AssistReport
     static juce::String clippedReason (float peak, float limit);
     static juce::String tooQuietReason (double meanSquare, double neededDb);
 
-    /** The page call for a failed pass: back to idle, with the reason to show. */
-    static juce::String failureScript (const juce::String& reason);
-
     /** The line that follows abortedLine. */
     static juce::String reasonLine (const juce::String& reason);
-
-    /** The page call that hands the proposal to the page. */
-    static juce::String resultScript (const AssistEngine::Result&);
 
     /** The per-hit line, naming the proposed threshold and the depth (index into Mild,
         Moderate, Aggressive). */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterSpec.h"
+
 #include <functional>
 #include <optional>
 
@@ -17,8 +19,9 @@ namespace sv
 class ThresholdSearch
 {
 public:
-    static constexpr float lowestDb = -48.0f, highestDb = 0.0f, startDb = -18.0f;
-    static constexpr int stepsPerDb = 10;      // the knob's 0.1 dB step
+    static constexpr float lowestDb = spec (Param::threshold).minimum, highestDb = spec (Param::threshold).maximum,
+                           startDb = spec (Param::threshold).defaultValue;
+    static constexpr int stepsPerDb = (int) (1.0f / spec (Param::threshold).step + 0.5f); // the knob's step
     static constexpr float closeEnoughDb = 0.15f; // half the tolerance the proposal is judged by
     static constexpr int maxRuns = 12;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompKernel.h"
+#include "params/ParameterSpec.h"
 
 namespace sv
 {
@@ -9,20 +10,21 @@ namespace sv
 float dbToGain (float db) noexcept;
 
 /** The settings of the signal path for one block, in the parameters' own units. The
-    processor fills one from its parameters once per block; the path only reads it. */
+    processor fills one from its parameters once per block; the path only reads it.
+    Unfilled, it holds the parameters' defaults. */
 struct SignalSettings
 {
-    float inputGainDb = 0.0f;
-    float outputGainDb = 0.0f;
-    float thresholdDb = -18.0f;
-    float ratio = 4.0f;
-    float attackMs = 5.0f;
-    float releaseMs = 200.0f;
+    float inputGainDb = spec (Param::inputGain).defaultValue;
+    float outputGainDb = spec (Param::outputGain).defaultValue;
+    float thresholdDb = spec (Param::threshold).defaultValue;
+    float ratio = leadingNumber (defaultChoice (Param::ratio));
+    float attackMs = spec (Param::attack).defaultValue;
+    float releaseMs = spec (Param::release).defaultValue;
     bool autoRelease = false;   // program-dependent release instead of releaseMs
-    float scHpFreqHz = 20.0f;   // side-chain high-pass corner; its lowest setting is off
-    float wetShare = 1.0f;      // mix: 0 dry, 1 wet
-    int osLiveIndex = 2;        // oversampling 2^index while playing live
-    int osRenderIndex = 4;      // … and while rendering offline
+    float scHpFreqHz = spec (Param::scHpFreq).defaultValue; // side-chain high-pass corner; its lowest setting is off
+    float wetShare = spec (Param::mixWetDry).defaultValue; // mix: 0 dry, 1 wet
+    int osLiveIndex = (int) spec (Param::osLive).defaultValue; // oversampling 2^index while playing live
+    int osRenderIndex = (int) spec (Param::osRender).defaultValue; // … and while rendering offline
     bool osGlobal = false;      // the oversampling choice shared by every instance
     bool nonRealtime = false;   // the host renders offline
 

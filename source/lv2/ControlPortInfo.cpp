@@ -1,55 +1,44 @@
 #include "ControlPortInfo.h"
 
-#include <cmath>
-
 namespace sv
 {
 namespace
 {
-/** The units: term for a parameter's label; a continuous parameter without one is a
-    plain coefficient (the wet share). */
-juce::String unitFor (const juce::String& label)
+/** The units: term for a parameter's unit; a number without one is a plain
+    coefficient (the wet share). */
+juce::String unitFor (const juce::String& unit)
 {
     static const std::pair<const char*, const char*> units[] { { "dB", "db" }, { "ms", "ms" }, { "Hz", "hz" }, { "", "coef" } };
-    for (const auto& [parameterLabel, lv2Unit] : units)
-        if (label == parameterLabel)
+    for (const auto& [parameterUnit, lv2Unit] : units)
+        if (unit == parameterUnit)
             return lv2Unit;
     return {};
 }
-
-bool mapsGeometrically (const juce::NormalisableRange<float>& range)
-{
-    constexpr float tolerance = 1.0e-4f;
-    if (range.start <= 0.0f)
-        return false;
-    const float geometricMiddle = std::sqrt (range.start * range.end);
-    return std::abs (range.convertFrom0to1 (0.5f) - geometricMiddle) <= tolerance * geometricMiddle;
-}
 } // namespace
 
-ControlPortInfo ControlPortInfo::describe (const juce::RangedAudioParameter& parameter)
+ControlPortInfo ControlPortInfo::describe (const ParameterSpec& row)
 {
     ControlPortInfo info;
-    info.symbol = parameter.getParameterID();
-    info.name = parameter.getName (1024);
-    const auto& range = parameter.getNormalisableRange();
-    info.minimum = range.start;
-    info.maximum = range.end;
-    info.defaultValue = parameter.convertFrom0to1 (parameter.getDefaultValue());
+    info.symbol = row.id;
+    info.name = row.name;
+    info.minimum = row.minimum;
+    info.maximum = row.maximum;
+    info.defaultValue = row.defaultValue;
 
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+    switch (row.kind)
     {
-        info.kind = Kind::choice;
-        info.labels = choice->choices;
-    }
-    else if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-    {
-        info.kind = Kind::toggle;
-    }
-    else
-    {
-        info.unit = unitFor (parameter.getLabel());
-        info.logarithmic = mapsGeometrically (range);
+        case ParameterSpec::Kind::choice:
+            info.kind = Kind::choice;
+            for (int i = 0; i < row.choices.size; ++i)
+                info.labels.add (row.choices.names[i]);
+            break;
+        case ParameterSpec::Kind::toggle:
+            info.kind = Kind::toggle;
+            break;
+        case ParameterSpec::Kind::number:
+            info.unit = unitFor (row.unit);
+            info.logarithmic = row.scale == ParameterSpec::Scale::geometric;
+            break;
     }
     return info;
 }

@@ -8,15 +8,16 @@ namespace sv
 {
 
 ControlPortSync::ControlPortSync (VcaProcessor& processor)
-    : numControls (processor.getParameters().size()),
+    : numControls (numParameters),
       controls (std::make_unique<Control[]> ((size_t) numControls))
 {
-    for (int i = 0; i < numControls; ++i)
+    // Control i is the parameter of table row i (Lv2PortLayout places its port).
+    for (const auto& row : parameterTable)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[i]);
-        jassert (parameter != nullptr);
-        controls[(size_t) i].parameter = parameter;
-        controls[(size_t) i].raw = processor.apvts.getRawParameterValue (parameter->getParameterID());
+        auto& control = controls[(size_t) row.param];
+        control.parameter = processor.apvts.getParameter (row.id);
+        control.raw = processor.apvts.getRawParameterValue (row.id);
+        jassert (control.parameter != nullptr && control.raw != nullptr);
     }
     startTimer (notifyIntervalMs);
 }

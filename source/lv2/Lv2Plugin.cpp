@@ -69,16 +69,15 @@ void Lv2Plugin::readHostFeatures (const LV2_Feature* const* features)
 
 void Lv2Plugin::connect (uint32_t port, void* data) noexcept
 {
-    const auto index = (int) port;
-    if (index < layout.numControls)
-        portSync.connect (index, static_cast<const float*> (data));
+    if (const auto control = layout.parameterAt (port); control >= 0)
+        portSync.connect (control, static_cast<const float*> (data));
     else if (port == layout.freeWheeling())
         freeWheeling = static_cast<const float*> (data);
     else if (port == layout.latency())
         latencyOut = static_cast<float*> (data);
     else if (port >= layout.audioIn (0) && port < layout.audioOut (0))
         inputs[port - layout.audioIn (0)] = static_cast<const float*> (data);
-    else if (port >= layout.audioOut (0) && port < layout.numPorts())
+    else if (port >= layout.audioOut (0) && port < layout.audioOut (layout.numChannels))
         outputs[port - layout.audioOut (0)] = static_cast<float*> (data);
 }
 

@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "assist/AssistEngine.h"
 #include "assist/AssistPass.h"
+#include "editor/PageCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST (AssistOutOfMemory, AnalysisWithoutWorkingMemoryFailsThePassAndEndsIdle)
     pass.poll (10533.0, -18.0);
 
     EXPECT_FALSE (processor.assistRecorder.listening);
-    EXPECT_EQ (scripts, std::vector<juce::String> { sv::AssistReport::failureScript (sv::AssistReport::noMemoryReason) });
+    EXPECT_EQ (scripts, std::vector<juce::String> { sv::PageCalls::assistFailed (sv::AssistReport::noMemoryReason) });
     EXPECT_EQ (lines, (std::vector<juce::String> { sv::AssistReport::abortedLine,
                                                    sv::AssistReport::reasonLine (sv::AssistReport::noMemoryReason) }));
 }

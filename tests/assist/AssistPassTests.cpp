@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "RunningThreads.h"
 #include "assist/AssistPass.h"
+#include "editor/PageCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ struct AssistPassTest : testing::Test
 
     bool failedBecause (const juce::String& reason) const
     {
-        return scripts == std::vector<juce::String> { sv::AssistReport::failureScript (reason) }
+        return scripts == std::vector<juce::String> { sv::PageCalls::assistFailed (reason) }
             && lines == std::vector<juce::String> { sv::AssistReport::abortedLine, sv::AssistReport::reasonLine (reason) }
             && ! processor.assistRecorder.listening && ! pass.isAnalysing();
     }

@@ -5,7 +5,7 @@
 // manual opener only records, so no viewer or any other process is started. The
 // processor is not prepared, as when a host opens the editor first: nothing the intake
 // does depends on it.
-#include "EditorRig.h"
+#include "editor/EditorRig.h"
 #include "FuzzChecks.h"
 #include "link/SharedPrefs.h"
 #include "webview/PageJson.h"

@@ -2,37 +2,42 @@
 # What an LV2 host learns about the bundle through lilv (lv2info): both plug-ins with
 # their class and author, each parameter as a control input port in its own units with
 # its range, unit, choices and switches, the latency output, and the audio ports.
-# usage: describe.sh <Kelvane.lv2 bundle>
+# usage: describe.sh <Kelvane.lv2 bundle> <tests/parameters.expected>
 set -euo pipefail
 bundle=$1
+expected_table=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd):/usr/lib/lv2"
 base=https://solvarin.com/plugins/kelvane
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# symbol|name|minimum|maximum|default|unit|port properties|scale points
-cat > "$work/expected" <<'ROWS'
-inputGain|Input Gain|-24|24|0|db||
-outputGain|Output Gain|-24|24|0|db||
-threshold|Threshold|-48|0|-18|db||
-attack|Attack|0.1|100|5|ms|logarithmic|
-release|Release|50|2000|200|ms|logarithmic|
-releaseAuto|Release Auto|0|1|0||toggled|
-scHpFreq|SC HP Filter|20|500|20|hz|logarithmic|
-ratio|Ratio|0|4|2||enumeration integer|0=1.5;1=2;2=4;3=8;4=10
-mixWetDry|Mix|0|1|1|coef||
-osLive|Oversampling (Live)|0|4|2||enumeration integer|0=Off;1=2x;2=4x;3=8x;4=16x
-osRender|Oversampling (Render)|0|7|4||enumeration integer|0=Off;1=2x;2=4x;3=8x;4=16x;5=32x;6=64x;7=128x
-osGlobal|Oversampling Global|0|1|0||toggled|
-vuRef|0 VU Ref|0|4|0||enumeration integer|0=-18 dBFS;1=-21 dBFS;2=-24 dBFS;3=-27 dBFS;4=-30 dBFS
-assistDepth|ASSIST Depth|0|2|1||enumeration integer|0=Mild;1=Moderate;2=Aggressive
-ROWS
+# port index|symbol|name|minimum|maximum|default|unit|port properties|scale points, as
+# the expected parameter table has it for the stereo plug-in (port in column 12) or the
+# mono one (13)
+expected_ports() {
+    awk -F'|' -v port_column="$1" '
+        /^#/ || NF == 0 { next }
+        {
+            unit = props = points = ""
+            if ($3 == "number") {
+                unit = $8 == "dB" ? "db" : $8 == "ms" ? "ms" : $8 == "Hz" ? "hz" : $8 == "" ? "coef" : ""
+                if ($9 == "geometric") props = "logarithmic"
+            } else if ($3 == "switch") {
+                props = "toggled"
+            } else {
+                props = "enumeration integer"
+                n = split($10, c, ";")
+                for (i = 1; i <= n; ++i) points = points (i > 1 ? ";" : "") (i - 1) "=" c[i]
+            }
+            print $port_column "|" $1 "|" $2 "|" $4 "|" $5 "|" $7 "|" unit "|" props "|" points
+        }' "$expected_table" | sort -t'|' -k1,1n
+}
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 # One line per port from lv2info's text: kind (ControlPortInputPort, AudioPortOutputPort…,
-# "designated" appended for a port with a designation)|symbol|name|min|max|default|properties|scale points
+# "designated" appended for a port with a designation)|index|symbol|name|min|max|default|properties|scale points
 ports() {
     awk '
     function sorted(a, n,    i, j, t) {
@@ -46,11 +51,11 @@ ports() {
             for (i = 1; i <= m; ++i) if (q[i] != "") pr = pr (pr != "" ? " " : "") q[i]
             kind = (type ~ /ControlPort/ ? "ControlPort" : type ~ /AudioPort/ ? "AudioPort" : "Other") \
                    (type ~ /InputPort/ ? "InputPort" : "OutputPort") designated
-            print kind "|" symbol "|" name "|" min "|" max "|" def "|" pr "|" pts
+            print kind "|" portno "|" symbol "|" name "|" min "|" max "|" def "|" pr "|" pts
         }
         symbol = name = min = max = def = props = points = type = designated = ""; mode = ""
     }
-    /^\tPort [0-9]+:/ { flush(); next }
+    /^\tPort [0-9]+:/ { flush(); portno = $2; sub(/:/, "", portno); next }
     /^\t\t[A-Z][A-Za-z ]*:/ { mode = "" }
     /^\t\tType:/ { mode = "type" }
     /^\t\tProperties:/ { mode = "props" }
@@ -78,8 +83,10 @@ units() {
 }
 
 for variant in stereo mono; do
-    uri=$base channels=2
-    [ "$variant" = mono ] && uri=$base/mono channels=1
+    uri=$base channels=2 port_column=12
+    [ "$variant" = mono ] && uri=$base/mono channels=1 port_column=13
+    expected_ports $port_column > "$work/$variant.expected"
+    controls=$(wc -l < "$work/$variant.expected")
     lv2info "$uri" > "$work/$variant.txt" || { fail "lv2info does not know $uri"; continue; }
     lv2info -p "$work/$variant.ttl" "$uri" > /dev/null
 
@@ -91,19 +98,19 @@ for variant in stereo mono; do
 
     ports < "$work/$variant.txt" > "$work/$variant.ports"
     units "$work/$variant.ttl" | sort > "$work/$variant.units"
-    grep '^ControlPortInputPort|' "$work/$variant.ports" | cut -d'|' -f2- |
-        while IFS='|' read -r symbol name min max def props points; do
+    grep '^ControlPortInputPort|' "$work/$variant.ports" | cut -d'|' -f2- | sort -t'|' -k1,1n |
+        while IFS='|' read -r index symbol name min max def props points; do
             unit=$(grep "^$symbol|" "$work/$variant.units" | cut -d'|' -f2)
-            echo "$symbol|$name|$min|$max|$def|$unit|$props|$points"
+            echo "$index|$symbol|$name|$min|$max|$def|$unit|$props|$points"
         done > "$work/$variant.actual"
-    diff "$work/expected" "$work/$variant.actual" > "$work/$variant.diff" \
+    diff "$work/$variant.expected" "$work/$variant.actual" > "$work/$variant.diff" \
         || { fail "$variant: control input ports differ (< expected, > lv2info):"; cat "$work/$variant.diff"; }
 
     audio_in=$(grep -c '^AudioPortInputPort' "$work/$variant.ports" || true)
     audio_out=$(grep -c '^AudioPortOutputPort' "$work/$variant.ports" || true)
     [ "$audio_in" -eq "$channels" ] && [ "$audio_out" -eq "$channels" ] \
         || fail "$variant: $audio_in audio inputs and $audio_out outputs, expected $channels each"
-    grep -q '^ControlPortOutputPortdesignated|latency|' "$work/$variant.ports" || fail "$variant: no designated latency output"
-    [ $status -eq 0 ] && echo "PASS $variant ($uri): 14 control inputs as expected, latency output, $channels in / $channels out"
+    grep -q '^ControlPortOutputPortdesignated|[0-9]*|latency|' "$work/$variant.ports" || fail "$variant: no designated latency output"
+    [ $status -eq 0 ] && echo "PASS $variant ($uri): $controls control inputs as expected, latency output, $channels in / $channels out"
 done
 exit $status

@@ -2,12 +2,11 @@ import { Component } from 'react';
 import { flushSync } from 'react-dom';
 import { installBridge, report, reportGesture } from './bridge.js';
 import { SIZES, hostParamPatch } from './hostParams.js';
-import { applyLayout } from './layout.js';
+import { applyLayout, defaultState } from './layout.js';
 import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, wheelStep } from './knobs.js';
 import { entryChange, parseEntry } from './entry.js';
 import { createIdleGestures } from './gestures.js';
-import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from './menus.js';
-import { DEPTHS } from './depths.js';
+import { DEPTHS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from './menus.js';
 import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU } from './meters.js';
 import {
   ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, hostAssistPatch, isFresh,
@@ -31,19 +30,7 @@ import { SizeChoice } from './components/SizeChoice.jsx';
 import { MANUAL_NOTICES, NOTICE_MS } from './notices.js';
 
 const INITIAL_STATE = {
-  inputGain: 0,
-  outputGain: 0,
-  threshold: -18,
-  attackMs: 5,
-  releaseMs: 200,
-  relAuto: false,
-  hpFreq: 20,
-  wetDry: 1,
-  ratio: '4',
-  osLive: '4\u00d7',
-  osRender: '16\u00d7',
-  global: false,
-  vuRef: -18,
+  ...defaultState(),
   refOpen: false,
   osLiveOpen: false,
   osRenderOpen: false,

@@ -3,6 +3,7 @@
 import { ASSIST_GR } from './depths.js';
 import { clamp } from './numbers.js';
 import { ratioValue } from './meters.js';
+import { KNOBS } from './knobs.js';
 
 export const LIVE_TIMEOUT_MS = 20000;
 export const DEMO_TIMEOUT_MS = 3200;
@@ -16,9 +17,10 @@ export const ASSISTED = [['inputGain', 'input.gain'], ['threshold', 'comp.thresh
 // The proposal shown without a host: what a typical pass would suggest.
 export function demoProposal(depth, ratioText) {
   const slope = 1 - 1 / ratioValue(ratioText);
+  const { min, max } = KNOBS['comp.threshold'];
   return {
     inputGain: 3,
-    threshold: -clamp(((ASSIST_GR[depth] / (slope * 1.4) - 2) / 14) * 36, 0, 48),
+    threshold: clamp(-((ASSIST_GR[depth] / (slope * 1.4) - 2) / 14) * 36, min, max),
     outputGain: 6.8,
   };
 }
@@ -33,7 +35,7 @@ export function proposalFrom(result, present) {
   };
   return {
     inputGain: pick('inputGain', 'input.gain'),
-    threshold: clamp(pick('threshold', 'comp.threshold'), -48, 0),
+    threshold: clamp(pick('threshold', 'comp.threshold'), KNOBS['comp.threshold'].min, KNOBS['comp.threshold'].max),
     outputGain: pick('outputGain', 'output.gain'),
   };
 }

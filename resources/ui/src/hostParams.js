@@ -1,19 +1,23 @@
 // How a value sent by the host through SV.setParam becomes surface state.
 // Returns the state patch, or null when the value is ignored. Never throws.
 import { clamp, toNumber } from './numbers.js';
-import { RATIOS } from './menus.js';
+import { DEPTHS, RATIOS } from './menus.js';
 import { KNOBS } from './knobs.js';
-import { DEPTHS } from './depths.js';
+import { defaultState } from './layout.js';
 
 const number = (field) => (v) => {
   const n = toNumber(v);
   return Number.isFinite(n) ? { [field]: n } : null;
 };
 
+// A knob's value as it is: the gains are stored unchanged.
+const knobValue = (bind) => number(KNOBS[bind].field);
+
 // Clamped to the knob's range as it is when the value arrives (see layout.js).
-const clamped = (field, bind) => (v) => {
+const clamped = (bind) => (v) => {
+  const knob = KNOBS[bind];
   const n = toNumber(v);
-  return Number.isFinite(n) ? { [field]: clamp(n, KNOBS[bind].min, KNOBS[bind].max) } : null;
+  return Number.isFinite(n) ? { [knob.field]: clamp(n, knob.min, knob.max) } : null;
 };
 
 const label = (field) => (v) => (typeof v === 'string' || typeof v === 'number' ? { [field]: String(v) } : null);
@@ -29,7 +33,7 @@ function release(v) {
 
 function ratio(v) {
   const text = String(v);
-  return { ratio: RATIOS.includes(text) ? text : '4' };
+  return { ratio: RATIOS.includes(text) ? text : defaultState().ratio };
 }
 
 // A number picks by index; text must name a depth in any letter case.
@@ -54,13 +58,13 @@ function fits(v) {
 }
 
 const ACCEPT = {
-  'input.gain': number('inputGain'),
-  'output.gain': number('outputGain'),
-  'comp.threshold': clamped('threshold', 'comp.threshold'),
-  'comp.attack': clamped('attackMs', 'comp.attack'),
+  'input.gain': knobValue('input.gain'),
+  'output.gain': knobValue('output.gain'),
+  'comp.threshold': clamped('comp.threshold'),
+  'comp.attack': clamped('comp.attack'),
   'comp.release': release,
-  'sc.hpfilter': clamped('hpFreq', 'sc.hpfilter'),
-  'mix.wetdry': clamped('wetDry', 'mix.wetdry'),
+  'sc.hpfilter': clamped('sc.hpfilter'),
+  'mix.wetdry': clamped('mix.wetdry'),
   'comp.ratio': ratio,
   'os.live': label('osLive'),
   'os.render': label('osRender'),

@@ -1,23 +1,28 @@
 // The seven knobs: their ranges, how a position maps to a value, how a mouse
 // drag moves them and what their centre readout shows.
 import { MINUS, clamp, round2 } from './numbers.js';
+import { STARTING_LAYOUT, entryFor, rangeOf } from './parameters.js';
 
 const DRAG_TRAVEL_PX = 160;
 const DETENT = 0.6;
 const RELEASE_AUTO_POS = 0.985;
 const RELEASE_AUTO_MS = 2000;
 
-const gainKnob = { size: 128, scale: 'linear', arc: 'bipolar', min: -24, max: 24, def: 0, assisted: true };
+const gainKnob = { size: 128, arc: 'bipolar', assisted: true };
 
-export const KNOBS = {
-  'input.gain': { ...gainKnob, bind: 'input.gain', field: 'inputGain', label: 'INPUT GAIN' },
-  'output.gain': { ...gainKnob, bind: 'output.gain', field: 'outputGain', label: 'OUTPUT GAIN' },
-  'comp.threshold': { bind: 'comp.threshold', field: 'threshold', label: 'THRESH', size: 64, scale: 'linear', min: -48, max: 0, def: -18, assisted: true },
-  'comp.attack': { bind: 'comp.attack', field: 'attackMs', label: 'ATTACK', size: 64, scale: 'log', min: 0.1, max: 100, def: 5 },
-  'comp.release': { bind: 'comp.release', field: 'releaseMs', label: 'RELEASE', size: 64, scale: 'log', min: 50, max: 2000, def: 200 },
-  'sc.hpfilter': { bind: 'sc.hpfilter', field: 'hpFreq', label: 'HP FILTER', size: 64, scale: 'log', min: 20, max: 500, def: 20 },
-  'mix.wetdry': { bind: 'mix.wetdry', field: 'wetDry', label: 'MIX', size: 48, scale: 'linear', min: 0, max: 1, def: 1 },
-};
+// The page's own part of each knob; its range, default and scale come from the layout.
+const PAGE_KNOBS = [
+  { ...gainKnob, bind: 'input.gain', field: 'inputGain', label: 'INPUT GAIN' },
+  { ...gainKnob, bind: 'output.gain', field: 'outputGain', label: 'OUTPUT GAIN' },
+  { bind: 'comp.threshold', field: 'threshold', label: 'THRESH', size: 64, assisted: true },
+  { bind: 'comp.attack', field: 'attackMs', label: 'ATTACK', size: 64 },
+  { bind: 'comp.release', field: 'releaseMs', label: 'RELEASE', size: 64 },
+  { bind: 'sc.hpfilter', field: 'hpFreq', label: 'HP FILTER', size: 64 },
+  { bind: 'mix.wetdry', field: 'wetDry', label: 'MIX', size: 48 },
+];
+
+export const KNOBS = Object.fromEntries(PAGE_KNOBS.map((knob) =>
+  [knob.bind, { scale: 'linear', ...knob, ...rangeOf(entryFor(STARTING_LAYOUT, knob.bind, 'number')) }]));
 
 const isRelease = (knob) => knob.bind === 'comp.release';
 

@@ -1,45 +1,39 @@
 // The processor's parameters as the host describes them when the page announces
-// itself: ranges, defaults, scales and choices. They replace the starting values
-// the page shows on its own, so the page never disagrees with the processor.
+// itself (see parameters.js). They replace the ranges, defaults and choices the page
+// started with, in the same objects, so the page never disagrees with the processor.
 import { KNOBS } from './knobs.js';
-import { OS_LIVE_ITEMS, OS_RENDER_ITEMS, RATIOS, VU_REF_ITEMS } from './menus.js';
-import { clamp } from './numbers.js';
+import { CHOICE_LISTS, choicesIn } from './menus.js';
+import { takeDepthTargets } from './depths.js';
+import { STARTING_LAYOUT, defaultIndexOf, entryFor, rangeOf } from './parameters.js';
 
-const KNOB_PARAMETERS = {
-  'input.gain': 'inputGain',
-  'output.gain': 'outputGain',
-  'comp.threshold': 'threshold',
-  'comp.attack': 'attack',
-  'comp.release': 'release',
-  'sc.hpfilter': 'scHpFreq',
-  'mix.wetdry': 'mixWetDry',
-};
+// The state fields of the page's switches, by bind key; knobs name theirs in KNOBS.
+const SWITCH_FIELDS = { 'comp.release': 'relAuto', 'os.global': 'global' };
+// The state fields of the page's choice lists, by bind key.
+const CHOICE_FIELDS = { 'comp.ratio': 'ratio', 'os.live': 'osLive', 'os.render': 'osRender', 'vu.ref': 'vuRef', 'assist.intensity': 'assistInt' };
 
-// The page writes factors with a multiplication sign and references as whole dB.
-const factor = (name) => String(name).replace('x', '\u00d7');
-const CHOICE_LISTS = [
-  [RATIOS, 'ratio', String],
-  [OS_LIVE_ITEMS, 'osLive', factor],
-  [OS_RENDER_ITEMS, 'osRender', factor],
-  [VU_REF_ITEMS, 'vuRef', (name) => parseInt(name, 10)],
-];
+let current = STARTING_LAYOUT;
 
-// Applies a layout { parameterId: { min, max, step, def, scale, choices } }; entries
-// that are missing or malformed leave the page's own values in place.
+// Applies a layout { parameterId: { min, max, step, def, scale, kind, bind, choices } };
+// entries that are missing or malformed leave the page's own values in place.
 export function applyLayout(layout) {
-  if (!layout || typeof layout !== 'object') return;
-  for (const [bind, id] of Object.entries(KNOB_PARAMETERS)) {
-    const p = layout[id];
-    if (!p || !Number.isFinite(p.min) || !Number.isFinite(p.max) || !(p.min < p.max)) continue;
-    const knob = KNOBS[bind];
-    knob.min = p.min;
-    knob.max = p.max;
-    if (Number.isFinite(p.def)) knob.def = clamp(p.def, p.min, p.max);
-    if (p.scale === 'log' && p.min > 0) knob.scale = 'log';
-    if (p.scale === 'linear') knob.scale = 'linear';
+  if (!layout || typeof layout !== 'object' || Array.isArray(layout)) return;
+  for (const [bind, knob] of Object.entries(KNOBS)) Object.assign(knob, rangeOf(entryFor(layout, bind, 'number')));
+  for (const [bind, list] of Object.entries(CHOICE_LISTS)) {
+    const choices = choicesIn(layout, bind);
+    if (choices) list.splice(0, list.length, ...choices);
   }
-  for (const [list, id, convert] of CHOICE_LISTS) {
-    const choices = layout[id] && layout[id].choices;
-    if (Array.isArray(choices) && choices.length > 0) list.splice(0, list.length, ...choices.map(convert));
+  takeDepthTargets(layout);
+  current = layout;
+}
+
+// The state of every control at its parameter's default, in the layout taken last.
+export function defaultState() {
+  const state = {};
+  for (const knob of Object.values(KNOBS)) state[knob.field] = knob.def;
+  for (const [bind, field] of Object.entries(SWITCH_FIELDS)) state[field] = defaultIndexOf(entryFor(current, bind, 'switch')) !== 0;
+  for (const [bind, field] of Object.entries(CHOICE_FIELDS)) {
+    const list = CHOICE_LISTS[bind];
+    state[field] = list[Math.min(list.length - 1, Math.max(0, defaultIndexOf(entryFor(current, bind, 'choice'))))];
   }
+  return state;
 }

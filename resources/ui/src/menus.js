@@ -1,11 +1,41 @@
 // Choice lists of the ratio buttons and drop-down menus, and which open menu
 // closes which.
 import { MINUS } from './numbers.js';
+import { STARTING_LAYOUT, choiceNamesOf, entryFor } from './parameters.js';
 
-export const RATIOS = ['1.5', '2', '4', '8', '10'];
-export const OS_LIVE_ITEMS = ['Off', '2\u00d7', '4\u00d7', '8\u00d7', '16\u00d7'];
-export const OS_RENDER_ITEMS = [...OS_LIVE_ITEMS, '32\u00d7', '64\u00d7', '128\u00d7'];
-export const VU_REF_ITEMS = [-18, -21, -24, -27, -30];
+// How the page writes a choice of each list: factors with a multiplication sign,
+// references as whole dB, depths in capitals.
+const factor = (name) => String(name).replace('x', '\u00d7');
+const CHOICE_FORMS = {
+  'comp.ratio': String,
+  'os.live': factor,
+  'os.render': factor,
+  'vu.ref': (name) => parseInt(name, 10),
+  'assist.intensity': (name) => String(name).toUpperCase(),
+};
+
+// The page's entries for the choices of the control `bind` in a layout, or null.
+export function choicesIn(layout, bind) {
+  const names = choiceNamesOf(entryFor(layout, bind, 'choice'));
+  return names && names.map(CHOICE_FORMS[bind]);
+}
+
+// The lists as the page starts; a layout from the host replaces their entries in place.
+const startingList = (bind) => choicesIn(STARTING_LAYOUT, bind) || [];
+export const RATIOS = startingList('comp.ratio');
+export const OS_LIVE_ITEMS = startingList('os.live');
+export const OS_RENDER_ITEMS = startingList('os.render');
+export const VU_REF_ITEMS = startingList('vu.ref');
+export const DEPTHS = startingList('assist.intensity');
+
+// The lists by the bind key of the control that shows them.
+export const CHOICE_LISTS = {
+  'comp.ratio': RATIOS,
+  'os.live': OS_LIVE_ITEMS,
+  'os.render': OS_RENDER_ITEMS,
+  'vu.ref': VU_REF_ITEMS,
+  'assist.intensity': DEPTHS,
+};
 
 export function vuRefLabel(db) {
   return (db < 0 ? MINUS : '') + Math.abs(db) + ' dB';

@@ -1,4 +1,5 @@
-import { ASSIST_GR, DEPTHS } from '../depths.js';
+import { ASSIST_GR } from '../depths.js';
+import { DEPTHS } from '../menus.js';
 import { assistShadow } from '../assist.js';
 import { wheelDirection } from '../wheel.js';
 

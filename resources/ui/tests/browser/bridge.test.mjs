@@ -1,6 +1,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openSurface } from '../support/browser.mjs';
+import { hostLayout } from '../support/hostLayout.mjs';
 import { doubleClickKnob, dragKnob, entryOf, knobSvg, menuHead, menuList, readoutOf } from '../support/surface.mjs';
 
 let session;
@@ -76,10 +77,10 @@ describe('layout', () => {
   test('the host\'s ranges, defaults and choices replace the page\'s own', async () => {
     const { page } = await hostedSurface();
     const log = await recordBridge(page);
-    await page.evaluate(() => window.SV.setLayout({
-      threshold: { min: -60, max: 0, step: 0.1, def: -30, scale: 'linear' },
-      ratio: { choices: ['2', '3', '6'] },
-    }));
+    const layout = hostLayout();
+    Object.assign(layout.threshold, { min: -60, def: -30 });
+    layout.ratio.choices = ['2', '3', '6'];
+    await page.evaluate((l) => window.SV.setLayout(l), layout);
     await page.evaluate(() => window.SV.setParam('comp.threshold', -55));
     assert.equal(await readoutOf(page, 'comp.threshold').textContent(), '-55');
     await doubleClickKnob(page, 'comp.threshold');

@@ -1,7 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { OS_LIVE_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from '../../src/menus.js';
-import { DEPTHS } from '../../src/depths.js';
+import { DEPTHS, OS_LIVE_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from '../../src/menus.js';
 
 const closed = { osLiveOpen: false, osRenderOpen: false, refOpen: false, asMenu: false };
 

@@ -1,4 +1,6 @@
 #include "EditorFixture.h"
+#include "ExpectedParameters.h"
+#include "editor/PageCalls.h"
 #include "link/OsGlobalChoice.h"
 #include "link/OsGlobalLink.h"
 
@@ -100,7 +102,7 @@ TEST_F (EditorIntake, EachBindKeyDrivesItsParameterWithItsConversion)
         SCOPED_TRACE (c.name);
         EditorRig rig;
         const auto before = rig.snapshot();
-        ASSERT_EQ (before.size(), 14u);
+        ASSERT_EQ (before.size(), expectedParameters().size());
 
         for (const auto& step : c.steps)
             rig.send (step.bind, step.value);
@@ -233,7 +235,7 @@ TEST_F (EditorIntake, AssistRunListensAndAFailedPassTellsThePage)
     processor.assistRecorder.startMs -= 60000.0;
     const auto scripts = tick();
     const bool toldIdle = std::any_of (scripts.begin(), scripts.end(), [] (const auto& s) {
-        return s.script == sv::AssistReport::failureScript (sv::AssistReport::noAudioReason);
+        return s.script == sv::PageCalls::assistFailed (sv::AssistReport::noAudioReason);
     });
     EXPECT_TRUE (toldIdle);
     EXPECT_FALSE (processor.assistRecorder.listening);
@@ -273,14 +275,14 @@ TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
         EXPECT_EQ (editor->sizePercent(), c.percent);
         EXPECT_EQ (editor->getWidth(), 1024 * c.percent / 100);
         EXPECT_EQ (editor->getHeight(), 512 * c.percent / 100);
-        const auto sizeScript = WebUiEditor::sizeScript (c.percent, { 75, 100, 125, 150, 200 });
+        const auto sizeScript = sv::PageCalls::sizes (c.percent, { 75, 100, 125, 150, 200 });
         const auto told = std::any_of (view->scripts.begin(), view->scripts.end(),
                                        [&] (const auto& e) { return e.script == sizeScript; });
         EXPECT_EQ (told, c.told) << "only a new size is sent to the page";
     }
     EXPECT_EQ (sv::EditorScale::forThisUser().load(), 75);
     send ("ui.size", 100); // later editors open at the design size
-    EXPECT_EQ (WebUiEditor::sizeScript (150, { 75, 100, 125, 150 }),
+    EXPECT_EQ (sv::PageCalls::sizes (150, { 75, 100, 125, 150 }),
                "if(window.SV&&SV.setParam){SV.setParam('ui.fits',[75,100,125,150]);SV.setParam('ui.size',150);}");
 }
 
@@ -297,7 +299,7 @@ TEST_F (EditorIntake, OnASmallerScreenOnlySizesThatFitAreOfferedAndTaken)
     editor->parentHierarchyChanged();
     EXPECT_EQ (editor->sizePercent(), 150);
     EXPECT_EQ (editor->getWidth(), 1536);
-    const auto fitting = WebUiEditor::sizeScript (150, { 75, 100, 125, 150 });
+    const auto fitting = sv::PageCalls::sizes (150, { 75, 100, 125, 150 });
     EXPECT_TRUE (std::any_of (view->scripts.begin(), view->scripts.end(), [&] (const auto& e) { return e.script == fitting; }));
     send ("ui.size", 200);
     EXPECT_EQ (editor->sizePercent(), 150);

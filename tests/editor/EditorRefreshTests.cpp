@@ -1,4 +1,6 @@
 #include "EditorFixture.h"
+#include "ExpectedParameters.h"
+#include "editor/PageCalls.h"
 
 #include <BinaryData.h>
 
@@ -56,7 +58,7 @@ TEST_F (EditorRefresh, EachAnnouncementGetsOneScriptWithTheHookTheLayoutAndEvery
         ASSERT_EQ (view->scripts.size(), 1u);
         const auto& script = view->scripts.front().script;
         EXPECT_EQ (view->scripts.front().delivery, Delivery::always);
-        EXPECT_TRUE (script.startsWith (WebUiEditor::hookScript));
+        EXPECT_TRUE (script.startsWith (sv::PageCalls::hook()));
         EXPECT_TRUE (script.contains ("SV.setLayout({\"inputGain\":"));
         EXPECT_TRUE (script.endsWith (syncScript()));
 
@@ -66,7 +68,7 @@ TEST_F (EditorRefresh, EachAnnouncementGetsOneScriptWithTheHookTheLayoutAndEvery
     }
 }
 
-TEST_F (EditorRefresh, TheLayoutCarriesRangesDefaultsAndChoicesFromTheParameters)
+TEST_F (EditorRefresh, TheLayoutCarriesEachParametersRangeDefaultKindBindKeyAndChoices)
 {
     tickUntilPageRequested();
     view->scripts.clear();
@@ -75,24 +77,25 @@ TEST_F (EditorRefresh, TheLayoutCarriesRangesDefaultsAndChoicesFromTheParameters
     const auto json = script.fromFirstOccurrenceOf ("SV.setLayout(", false, false).upToFirstOccurrenceOf (");", false, false);
     const auto layout = juce::JSON::parse (json);
 
-    for (auto* param : processor.getParameters())
+    ASSERT_NE (layout.getDynamicObject(), nullptr);
+    EXPECT_EQ ((size_t) layout.getDynamicObject()->getProperties().size(), expectedParameters().size());
+    for (const auto& e : expectedParameters())
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
-        const auto& entry = layout[juce::Identifier (ranged->getParameterID())];
-        SCOPED_TRACE (ranged->getParameterID());
-        const auto& range = ranged->getNormalisableRange();
-        EXPECT_FLOAT_EQ ((float) entry["min"], range.start);
-        EXPECT_FLOAT_EQ ((float) entry["max"], range.end);
-        EXPECT_FLOAT_EQ ((float) entry["step"], range.interval);
-        EXPECT_NEAR ((float) entry["def"], range.convertFrom0to1 (ranged->getDefaultValue()), 1e-4f);
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
-        {
-            EXPECT_EQ (entry["choices"].size(), choice->choices.size());
-        }
+        const auto& entry = layout[juce::Identifier (e.id)];
+        SCOPED_TRACE (e.id);
+        EXPECT_FLOAT_EQ ((float) entry["min"], e.minimum);
+        EXPECT_FLOAT_EQ ((float) entry["max"], e.maximum);
+        EXPECT_FLOAT_EQ ((float) entry["step"], e.step);
+        EXPECT_FLOAT_EQ ((float) entry["def"], e.defaultValue);
+        EXPECT_EQ (entry["scale"].toString(), e.scale == "geometric" ? "log" : "linear");
+        EXPECT_EQ (entry["kind"].toString(), e.kind);
+        EXPECT_EQ (entry["bind"].toString(), e.bind);
+        juce::StringArray choices;
+        if (const auto* names = entry["choices"].getArray())
+            for (const auto& name : *names)
+                choices.add (name.toString());
+        EXPECT_EQ (choices, e.choices);
     }
-    EXPECT_EQ (layout["attack"]["scale"].toString(), "log");
-    EXPECT_EQ (layout["threshold"]["scale"].toString(), "linear");
-    EXPECT_EQ (layout["ratio"]["choices"][0].toString(), "1.5");
 }
 
 TEST_F (EditorRefresh, MeterPushTexts)
@@ -128,7 +131,7 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
     EXPECT_EQ (syncScript(), utf8 ("if(window.SV){SV.setParam('input.gain',0.00);SV.setParam('output.gain',0.00);"
                              "SV.setParam('comp.threshold',-18.0);SV.setParam('comp.attack',5.00);"
                              "SV.setParam('comp.release',200.0);SV.setParam('sc.hpfilter',20.0);"
-                             "SV.setParam('mix.wetdry',1.000);SV.setParam('comp.ratio','4');"
+                             "SV.setParam('comp.ratio','4');SV.setParam('mix.wetdry',1.000);"
                              "SV.setParam('os.live','4\u00d7');SV.setParam('os.render','16\u00d7');"
                              "SV.setParam('os.global',false);SV.setParam('vu.ref',-18);"
                              "SV.setParam('assist.intensity',1);SV.setParam('help.tooltips',false);}"));
@@ -147,7 +150,7 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
     EXPECT_EQ (syncScript(), utf8 ("if(window.SV){SV.setParam('input.gain',-3.40);SV.setParam('output.gain',0.00);"
                              "SV.setParam('comp.threshold',-18.0);SV.setParam('comp.attack',5.00);"
                              "SV.setParam('comp.release','AUTO');SV.setParam('sc.hpfilter',20.0);"
-                             "SV.setParam('mix.wetdry',0.500);SV.setParam('comp.ratio','1.5');"
+                             "SV.setParam('comp.ratio','1.5');SV.setParam('mix.wetdry',0.500);"
                              "SV.setParam('os.live','Off');SV.setParam('os.render','128\u00d7');"
                              "SV.setParam('os.global',true);SV.setParam('vu.ref',-30);"
                              "SV.setParam('assist.intensity',2);SV.setParam('help.tooltips',true);}"));

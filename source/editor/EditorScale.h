@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SharedPrefs.h"
+#include "link/SharedPrefs.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -4,7 +4,7 @@
 // framework, whose names the X headers' macros would take).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "link/EditorScale.h"
+#include "editor/EditorScale.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "FallbackPanel.h"
+#include "GestureLedger.h"
 #include "ManualOpener.h"
 #include "PageParams.h"
 #include "assist/AssistPass.h"
-#include "link/EditorScale.h"
+#include "EditorScale.h"
 #include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
 #include "webview/WindowOnScreen.h"
@@ -12,7 +13,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -72,8 +72,8 @@ public:
     /** Pushes the values the page does not show yet, one setParam per changed key. */
     void pushChanges();
 
-    /** Change gestures the page has opened and not closed, by bind key. */
-    int openGestureCount() const { return (int) openGestures.size(); }
+    /** Change gestures the page has opened and not closed. */
+    int openGestureCount() const { return gestures.openCount(); }
 
     /** The chosen 0 VU reference in dBFS (-18 ... -30), 0 if the choice is out of range. */
     double vuRefDb() const;
@@ -82,28 +82,12 @@ public:
         on and the link moved since the last call (or force), then refreshes the page. */
     void adoptGlobalOs (bool force);
 
-    /** The oversampling choice index a page token names ("4×" -> 2). */
-    static int osTokenToIndex (const juce::String& token);
-
-    /** Starts (or restarts) an assist listening pass. */
-    void startAssist();
-
-    /** Stops a running assist pass; nothing reaches the page. */
-    void cancelAssist();
-
-    /** One tick of a running assist pass: finishes, analyses and reports it when due. */
-    void pollAssist();
-
     /** The editor's size in percent of 1024 x 512, one of sv::EditorScale::choices. */
     int sizePercent() const noexcept { return sizeChoice; }
 
     /** Resizes the editor to an offered size that fits its screen and remembers it for
         the user; anything else (fractions, NaN, other sizes, sizes too large) is ignored. */
     void pickSize (double percent);
-
-    /** The script that tells the page the sizes that fit its screen and its size, so that
-        it offers only those and zooms to fill the editor. */
-    static juce::String sizeScript (int percent, const std::vector<int>& fitting);
 
     /** The usable area of the display a component is on: the one under the mouse while
         the component is not on screen yet. Empty without a display. */
@@ -115,18 +99,6 @@ public:
 
     /** The native panel shown in place of the page once the web view gave up, or null. */
     sv::FallbackPanel* getFallback() const noexcept { return fallback.get(); }
-
-    /** The script that shows the page's notice for a manual that did not open. */
-    static juce::String manualNoticeScript (sv::ManualOpener::Outcome outcome);
-
-    /** The meter script for levels in dBFS, a reduction in dB and the 0 VU reference. */
-    static juce::String meterScript (float inDb, float outDb, float grDb, double vuRef);
-
-    /** Hooks the page's reports and gestures to the "svparam" event. (The page's
-        embedded look comes from the helper's style sheet, applied before the first paint.) */
-    static const char* const hookScript;
-    /** The page's event announcing that window.SV is installed. */
-    static constexpr const char* announceEvent = "svready";
 
 private:
     VcaProcessor& processorRef;
@@ -142,9 +114,9 @@ private:
     int sizeChoice = 0;
     std::unique_ptr<sv::FallbackPanel> fallback;
     sv::PageParams pageParams;
+    sv::GestureLedger gestures { pageParams };
     ScreenProbe onScreen;
     bool pageAnnounced = false, pageOnScreen = true;
-    std::map<juce::String, std::vector<juce::RangedAudioParameter*>> openGestures;
 
     sv::WebView::Options makeOptions();
     void showFallback (const juce::String& what, const juce::String& remedy);
@@ -155,17 +127,12 @@ private:
 
     bool followScreen();
     void pushMeters();
+    void startAssist();
     void onGesture (const juce::String& bind, const juce::String& phase);
-    void endGesture (const juce::String& bind);
-    void endAllGestures();
-    juce::StringArray choicesOf (const juce::String& id) const;
     void pickOversampling (bool live, const juce::String& token);
     void applySize();
     void followScreenArea();
-    void setFloatParam (const juce::String& id, float value);
-    void setBoolParam (const juce::String& id, bool value);
-    void setChoiceParam (const juce::String& id, int index);
-    float rawValue (const juce::String& id) const;
+    void takeFromPage (const juce::String& bind, const juce::var& value);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebUiEditor)
 };

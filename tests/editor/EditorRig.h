@@ -1,7 +1,8 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "editor/WebUiEditor.h"
 #include "PluginProcessor.h"
+#include "editor/PageCalls.h"
 
 #include "webview/RecordingWebView.h"
 
@@ -51,7 +52,7 @@ struct EditorRig
     }
 
     /** The page's announcement that window.SV is installed. */
-    void announce() { view->emit (WebUiEditor::announceEvent, juce::var (new juce::DynamicObject())); }
+    void announce() { view->emit (sv::PageCalls::announceEvent, juce::var (new juce::DynamicObject())); }
 
     /** Sends one gesture event: {bind, gesture: phase}. */
     void gesture (const juce::String& bind, const juce::String& phase)

@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "editor/WebUiEditor.h"
 #include "PluginProcessor.h"
 #include "webview/HelperWebView.h"
 

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "RunningThreads.h"
 #include "assist/AssistReport.h"
+#include "editor/PageCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST_F (EditorAssist, EachFailureReasonReachesThePage)
         send ("assist.run", true);
         feedSine (c.seconds, c.peakDbfs, c.clipSample);
         pastTheDeadline();
-        EXPECT_EQ (tickUntilTheAssistAnswers(), sv::AssistReport::failureScript (c.reason));
+        EXPECT_EQ (tickUntilTheAssistAnswers(), sv::PageCalls::assistFailed (c.reason));
         EXPECT_FALSE (processor.assistRecorder.listening);
     }
 }

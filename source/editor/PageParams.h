@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterSpec.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -9,9 +11,10 @@
 
 namespace sv
 {
-/** The page's value table: every bind key the page shows, how its value is written from
-    the processor's parameters, and what the page shows now. Values are compared as the
-    script literals the page receives, so a change the page cannot see is no change.
+/** The page's value table: every bind key the page shows (the parameter table's keys,
+    then the tooltip switch), how its value is written from the processor's parameters,
+    and what the page shows now. Values are compared as the script literals the page
+    receives, so a change the page cannot see is no change.
 
     Each tick the editor asks for the keys whose value differs from what the page shows
     (changes()); a value the page reported itself is recorded as shown (reported()), so
@@ -44,24 +47,21 @@ public:
     void releaseAll() { held.clear(); }
     bool isHeld (const juce::String& bind) const { return held.count (bind) != 0; }
 
-    /** The parameters a page control drives (empty for keys that are no parameter). */
+    /** The rows of the parameters a page control drives, its AUTO switch first (empty
+        for keys that are no parameter). */
+    static std::vector<const ParameterSpec*> rowsOf (const juce::String& bind);
+
+    /** The parameters a page control drives, in the order of rowsOf(). */
     std::vector<juce::RangedAudioParameter*> parametersOf (const juce::String& bind) const;
 
-    /** One script calling SV.setParam for each value (empty for none). */
-    static juce::String script (const std::vector<Value>& values);
-
-    /** A number as the page scripts carry it: fixed decimals, anything non-finite as 0. */
-    static juce::String fixed (double value, int decimals);
-
-    /** The parameters' ranges, steps, defaults and choices as one JSON object by id. */
-    juce::String layoutJson() const;
+    /** Sets row's parameter from a page value (PageValue::plainFor), telling the host. */
+    void set (const ParameterSpec& row, const juce::var& value);
 
 private:
     struct Key
     {
-        const char* bind;
-        std::vector<const char*> ids;
-        std::function<juce::String()> literal;
+        juce::String bind;
+        std::vector<const ParameterSpec*> rows;
     };
 
     juce::AudioProcessorValueTreeState& apvts;
@@ -70,8 +70,8 @@ private:
     std::map<juce::String, juce::String> shown;
     std::set<juce::String> held;
 
-    float raw (const char* id) const;
-    juce::String choiceName (const char* id) const;
+    float raw (const ParameterSpec& row) const;
+    juce::String literal (const Key& key) const;
     const Key* find (const juce::String& bind) const;
 };
 } // namespace sv

@@ -1,4 +1,4 @@
-#include "ManualOpener.h"
+#include "editor/ManualOpener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace sv
+{
+/** The layout message the page takes its parameters from: one JSON object by parameter
+    id, each with its range, step, default, scale, kind, the page control's bind key and,
+    for a choice, its names (the ASSIST depth also its reduction targets). The editor
+    sends it when the page announces itself, and the build writes it into the page as
+    its starting layout. Plain C++, so that the build can run it before the plug-in. */
+std::string pageLayoutJson();
+} // namespace sv
