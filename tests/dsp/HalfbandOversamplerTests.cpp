@@ -134,7 +134,7 @@ TEST_P (OversamplerPair, DelaysAnImpulseByTheReportedLatency)
 TEST_P (OversamplerPair, PassesAConstantAtUnityGain)
 {
     constexpr float constantLevel = 0.25f;
-    const float tolerance = constantLevel * (juce::Decibels::decibelsToGain (0.02f) - 1.0f);
+    const float unityTolerance = constantLevel * (juce::Decibels::decibelsToGain (0.02f) - 1.0f);
     juce::AudioBuffer<float> io (channels, maxBlock);
     for (int b = 0; b < 8; ++b)
     {
@@ -143,11 +143,11 @@ TEST_P (OversamplerPair, PassesAConstantAtUnityGain)
         Block block (io.getArrayOfWritePointers(), channels, maxBlock);
         auto up = ours.processSamplesUp (block);
         for (size_t i = up.getNumSamples() / 2; b == 7 && i < up.getNumSamples(); ++i)
-            ASSERT_NEAR (up.getSample (0, (int) i), constantLevel, tolerance) << "upsampled sample " << i;
+            ASSERT_NEAR (up.getSample (0, (int) i), constantLevel, unityTolerance) << "upsampled sample " << i;
         ours.processSamplesDown (block);
     }
     for (int i = maxBlock / 2; i < maxBlock; ++i)
-        ASSERT_NEAR (io.getSample (0, i), constantLevel, tolerance) << "sample " << i;
+        ASSERT_NEAR (io.getSample (0, i), constantLevel, unityTolerance) << "sample " << i;
 }
 
 const auto orderName = [] (const ::testing::TestParamInfo<int>& order) { return std::to_string (1 << order.param) + "x"; };

@@ -7,6 +7,7 @@
 // does depends on it.
 #include "editor/EditorRig.h"
 #include "FuzzChecks.h"
+#include "FuzzerEntryPoints.h"
 #include "link/SharedPrefs.h"
 #include "webview/PageJson.h"
 

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as the shared preferences file that other processes
 // (or anything else) may have written. Reading must never fail hard, and whatever
 // parses must survive a write and a read unchanged.
+#include "FuzzerEntryPoints.h"
 #include "link/SharedPrefs.h"
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes offered to setStateInformation, as a host restoring
 // a damaged project would. Each input starts from the default state.
 #include "FuzzChecks.h"
+#include "FuzzerEntryPoints.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
