@@ -190,56 +190,40 @@ for mode in dry create reopen preset; do
     grep -E "^(PARAM|FAIL)" "$work/$mode.log" | sed 's/^PARAM //' > "$work/$mode.txt" || true
 done
 
-# name|value|lower|upper|list|integer steps|toggle|logarithmic, after the session moved
-# threshold to -30, release to 450, the auto release on, ratio to "8" and render
-# oversampling to 64x. The LV2 shows values in the plug-in's units; the VST3 shows each
-# as its place in the parameter's range, 0...1 (threshold -30 of -48...0: 0.375; release
-# 450 of 50...2000 ms, geometric: ln 9 / ln 40; ratio, the fourth of five choices: 0.75;
-# 64x, the seventh of eight: 6/7), and adds the framework's bypass switch.
-if [ "$format" = LV2 ]; then
-    cat > "$work/expected" <<'ROWS'
-Input Gain|0|-24|24|false|false|false|false
-Output Gain|0|-24|24|false|false|false|false
-Threshold|-30|-48|0|false|false|false|false
-Attack|5|0.1|100|false|false|false|true
-Release|450|50|2000|false|false|false|true
-Release Auto|1|0|1|false|false|true|false
-SC HP Filter|20|20|500|false|false|false|true
-Ratio|3|0|4|true|true|false|false
-Mix|1|0|1|false|false|false|false
-Oversampling (Live)|2|0|4|true|true|false|false
-Oversampling (Render)|6|0|7|true|true|false|false
-Oversampling Global|0|0|1|false|false|true|false
-0 VU Ref|0|0|4|true|true|false|false
-ASSIST Depth|1|0|2|true|true|false|false
-Free-wheeling|0|0|1|false|false|true|false
-ROWS
-else
-    cat > "$work/expected" <<'ROWS'
-Input Gain|0.5|0|1|false|false|false|false
-Output Gain|0.5|0|1|false|false|false|false
-Threshold|0.375|0|1|false|false|false|false
-Attack|0.566323|0|1|false|false|false|false
-Release|0.595635|0|1|false|false|false|false
-Release Auto|1|0|1|false|false|true|false
-SC HP Filter|0|0|1|false|false|false|false
-Ratio|0.75|0|1|false|false|false|false
-Mix|1|0|1|false|false|false|false
-Oversampling (Live)|0.5|0|1|false|false|false|false
-Oversampling (Render)|0.857143|0|1|false|false|false|false
-Oversampling Global|0|0|1|false|false|true|false
-0 VU Ref|0|0|1|false|false|false|false
-ASSIST Depth|0.5|0|1|false|false|false|false
-Bypass|0|0|1|false|false|true|false
-ROWS
-fi
+# name|value|lower|upper|list|integer steps|toggle|logarithmic, made from the expected
+# parameter table after the session moved threshold to -30, release to 450, the auto
+# release on, ratio to "8" (its fourth choice) and render oversampling to 64x (its seventh).
+# The LV2 shows values in the plug-in's units, in port order, with the host's
+# free-wheeling port after the first fourteen; the VST3 shows each as its place in the
+# parameter's range, 0...1, in the table's order, and adds the framework's bypass switch.
+expected_rows ()
+{
+    awk -F'|' -v format="$format" -v moved="threshold=-30 release=450 releaseAuto=1 ratio=3 osRender=6" '
+        BEGIN { n = split(moved, pairs, " "); for (i = 1; i <= n; ++i) { split(pairs[i], kv, "="); set[kv[1]] = kv[2] } }
+        /^#/ || NF < 13 { next }
+        {
+            value = ($1 in set) ? set[$1] : $7
+            choice = $3 == "choice" ? "true" : "false"; toggle = $3 == "switch" ? "true" : "false"
+            if (format == "LV2") {
+                printf "%d|%s|%g|%g|%g|%s|%s|%s|%s\n", $12, $2, value, $4, $5, choice, choice, toggle, $9 == "geometric" ? "true" : "false"
+            } else {
+                place = $9 == "geometric" ? log(value / $4) / log($5 / $4) : (value - $4) / ($5 - $4)
+                printf "%d|%s|%g|0|1|false|false|%s|false\n", NR, $2, place, toggle
+            }
+        }
+        END {
+            if (format == "LV2") print "14|Free-wheeling|0|0|1|false|false|true|false"
+            else print "1000|Bypass|0|0|1|false|false|true|false"
+        }' "$here/../parameters.expected" | sort -t'|' -k1,1n | cut -d'|' -f2-
+}
+expected_rows > "$work/expected"
 
 for mode in create reopen preset; do
     if [ -z "${finished[$mode]:-}" ]; then
         echo "FAIL $mode ($format): parameters not checked, the run did not finish"
         status=1
     elif diff "$work/expected" "$work/$mode.txt" > "$work/$mode.diff"; then
-        echo "PASS $mode ($format): Ardour shows the 14 parameters (and the $(tail -1 "$work/expected" | cut -d'|' -f1) switch) as expected"
+        echo "PASS $mode ($format): Ardour shows the $(($(wc -l < "$work/expected") - 1)) parameters and the host's switch as expected"
     else
         echo "FAIL $mode ($format): Ardour's parameters differ (< expected, > Ardour):"; cat "$work/$mode.diff"
         grep -iE "error|fail" "$work/$mode.log" | grep -v "Ignored format" | head -5 || true

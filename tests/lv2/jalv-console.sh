@@ -40,11 +40,12 @@ jack_connect jack_simple_client:output2 kelvane:in_r
 status=0
 echo "controls" >&7
 sleep 1
-for symbol in inputGain outputGain threshold attack release releaseAuto scHpFreq ratio mixWetDry \
-              osLive osRender osGlobal vuRef assistDepth; do
+# Every parameter's symbol, from the expected parameter table.
+symbols=$(grep -v '^#' "$(dirname "$0")/../parameters.expected" | cut -d'|' -f1)
+for symbol in $symbols; do
     grep -q "^$symbol = " "$work/jalv.log" || { echo "FAIL: jalv lists no control \"$symbol\""; status=1; }
 done
-[ $status -eq 0 ] && echo "PASS: jalv lists the 14 controls, e.g. $(grep -m1 "^threshold = " "$work/jalv.log")"
+[ $status -eq 0 ] && echo "PASS: jalv lists the $(echo "$symbols" | wc -l) controls, e.g. $(grep -m1 "^threshold = " "$work/jalv.log")"
 
 # RMS of a recording of the plug-in's output, read by kelvane-render's level summary.
 output_rms() {

@@ -1,6 +1,7 @@
 #include "Checks.h"
 #include "Driver.h"
 #include "OwnState.h"
+#include "params/ParameterSpec.h"
 
 #include <atomic>
 #include <dlfcn.h>
@@ -8,9 +9,14 @@
 
 namespace
 {
-const juce::StringArray parameterNames { "Input Gain", "Output Gain", "Threshold", "Attack", "Release",
-                                         "Release Auto", "SC HP Filter", "Ratio", "Mix", "Oversampling (Live)",
-                                         "Oversampling (Render)", "Oversampling Global", "0 VU Ref", "ASSIST Depth" };
+/** The names every format must show: the parameter table's. */
+juce::StringArray parameterNames()
+{
+    juce::StringArray names;
+    for (const auto& row : sv::parameterTable)
+        names.add (row.name);
+    return names;
+}
 
 CheckResult pass (const juce::String& detail) { return { true, detail }; }
 CheckResult fail (const juce::String& detail) { return { false, detail }; }
@@ -57,15 +63,16 @@ CheckResult parameters (const PluginSource& source)
     if (instance == nullptr)
         return fail (error);
 
+    const auto names = parameterNames();
     juce::StringArray missing, extra;
-    for (const auto& name : parameterNames)
+    for (const auto& name : names)
         if (findParameter (*instance, name) == nullptr)
             missing.add (name);
     for (auto* p : instance->getParameters())
-        if (! parameterNames.contains (p->getName (64)))
+        if (! names.contains (p->getName (64)))
             extra.add (p->getName (64));
 
-    const auto detail = juce::String (parameterNames.size() - missing.size()) + " of 14 found"
+    const auto detail = juce::String (names.size() - missing.size()) + " of " + juce::String (names.size()) + " found"
                       + (missing.isEmpty() ? "" : "; missing: " + missing.joinIntoString (", "))
                       + (extra.isEmpty() ? "" : "; added by the format: " + extra.joinIntoString (", "));
     return { missing.isEmpty(), detail };
