@@ -39,15 +39,18 @@ async function bundle(entry, extra = {}) {
 // Inline scripts must not close their own element or open an HTML comment.
 const inlineScript = (js) => '<script>' + js.replace(/<\/script/gi, '<\\/script').replace(/<!--/g, '<\\!--') + '</script>';
 
-// The parameters' layout the page starts from, as the editor sends it: written from the
-// parameter table by the build (KELVANE_PAGE_LAYOUT; by default in the project's ./build).
+// The parameters' layout the page starts from, as the editor sends it, and the editor's
+// sizes: written by the build from the parameter table and the editor's size choices
+// (KELVANE_PAGE_LAYOUT, KELVANE_PAGE_SIZES; by default in the project's ./build).
 export const LAYOUT = process.env.KELVANE_PAGE_LAYOUT || join(here, '..', '..', 'build', 'page-layout.json');
+export const SIZES = process.env.KELVANE_PAGE_SIZES || join(here, '..', '..', 'build', 'page-sizes.json');
 
-function startingLayout() {
-  if (!existsSync(LAYOUT)) {
-    throw new Error(`${LAYOUT} is missing: the CMake build writes it (target kelvane-page-layout)`);
+// A file the build wrote, as the JSON text the page is built with.
+export function builtJson(path) {
+  if (!existsSync(path)) {
+    throw new Error(`${path} is missing: the CMake build writes it (target kelvane-page-layout)`);
   }
-  return JSON.stringify(JSON.parse(readFileSync(LAYOUT, 'utf8')));
+  return JSON.stringify(JSON.parse(readFileSync(path, 'utf8')));
 }
 
 export async function buildPage() {
@@ -55,7 +58,7 @@ export async function buildPage() {
   const app = await bundle('src/main.jsx', {
     format: 'iife',
     jsx: 'automatic',
-    define: { 'process.env.NODE_ENV': '"production"', __PARAMETER_LAYOUT__: startingLayout() },
+    define: { 'process.env.NODE_ENV': '"production"', __PARAMETER_LAYOUT__: builtJson(LAYOUT), __EDITOR_SIZES__: builtJson(SIZES) },
     legalComments: 'eof',
   });
   const html = '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8">' +

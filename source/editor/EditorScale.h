@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorSizes.h"
 #include "link/SharedPrefs.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -16,7 +17,7 @@ namespace sv
 class EditorScale
 {
 public:
-    static constexpr int choices[] = { 75, 100, 125, 150, 200 };
+    static constexpr const auto& choices = editorSizeChoices;
     static constexpr const char* domain = "kelvane-editor";
     static constexpr const char* key = "uiSizePercent";
     /** The editor's size at 100 %, in logical pixels. */

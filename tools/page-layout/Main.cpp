@@ -1,26 +1,42 @@
-// kelvane-page-layout FILE: writes the layout message the editor sends the page when it
-// announces itself (every parameter's range, default, kind, bind key and choices, from
-// the parameter table) into FILE. The page's build takes it as the page's starting
-// layout, and the page's tests as what the host sends.
+// kelvane-page-layout LAYOUT SIZES: writes the layout message the editor sends the page
+// when it announces itself (every parameter's range, default, kind, bind key and choices,
+// from the parameter table) into LAYOUT, and the editor's sizes as a JSON list into SIZES.
+// The page's build writes both into the page, and the page's tests read them.
+#include "editor/EditorSizes.h"
 #include "params/PageLayout.h"
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+
+namespace
+{
+bool write (const char* path, const std::string& text)
+{
+    std::ofstream file (path, std::ios::binary | std::ios::trunc);
+    file << text << '\n';
+    file.close();
+    if (file)
+        return true;
+    std::fprintf (stderr, "kelvane-page-layout: cannot write %s\n", path);
+    return false;
+}
+
+std::string sizesJson()
+{
+    std::string list;
+    for (const auto size : sv::editorSizeChoices)
+        list += (list.empty() ? "" : ",") + std::to_string (size);
+    return "[" + list + "]";
+}
+} // namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::fputs ("usage: kelvane-page-layout FILE\n", stderr);
+        std::fputs ("usage: kelvane-page-layout LAYOUT SIZES\n", stderr);
         return 2;
     }
-    std::ofstream file (argv[1], std::ios::binary | std::ios::trunc);
-    file << sv::pageLayoutJson() << '\n';
-    file.close();
-    if (! file)
-    {
-        std::fprintf (stderr, "kelvane-page-layout: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return write (argv[1], sv::pageLayoutJson()) && write (argv[2], sizesJson()) ? 0 : 1;
 }

@@ -42,8 +42,10 @@ function depth(v) {
   return DEPTHS.includes(name) ? { assistInt: name } : null;
 }
 
-// Sizes of the surface in percent; the host sends the one it opened at.
-export const SIZES = [75, 100, 125, 150, 200];
+// Sizes of the surface in percent, as the editor offers them (the build writes them into
+// the page); the host sends the one it opened at.
+/* global __EDITOR_SIZES__ */
+export const SIZES = __EDITOR_SIZES__;
 
 function size(v) {
   const n = toNumber(v);

@@ -1,5 +1,7 @@
-// Loaded before the unit tests (node --import): gives the page's modules the layout the
-// build writes into the page, as the bundle does.
+// Loaded before the unit tests (node --import): gives the page's modules the layout and
+// the editor's sizes the build writes into the page, as the bundle does.
+import { SIZES, builtJson } from '../../build.mjs';
 import { hostLayout } from './hostLayout.mjs';
 
 globalThis.__PARAMETER_LAYOUT__ = hostLayout();
+globalThis.__EDITOR_SIZES__ = JSON.parse(builtJson(SIZES));
