@@ -38,13 +38,6 @@ std::string choicesOf (const ParameterSpec& row)
     return "[" + list + "]";
 }
 
-std::string depthTargets()
-{
-    std::string list;
-    for (const auto target : parameterChoices::assistDepthTargetsDb)
-        list += (list.empty() ? "" : ",") + std::to_string (target);
-    return "[" + list + "]";
-}
 } // namespace
 
 std::string pageLayoutJson()
@@ -61,7 +54,7 @@ std::string pageLayoutJson()
         if (row.kind == ParameterSpec::Kind::choice)
             json += ",\"choices\":" + choicesOf (row);
         if (row.param == Param::assistDepth)
-            json += ",\"targets\":" + depthTargets();
+            json += ",\"targets\":" + jsonList (parameterChoices::assistDepthTargetsDb);
         json += "}";
     }
     return json + "}";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sv
@@ -10,4 +11,14 @@ namespace sv
     sends it when the page announces itself, and the build writes it into the page as
     its starting layout. Plain C++, so that the build can run it before the plug-in. */
 std::string pageLayoutJson();
+
+/** Whole numbers as a JSON list: "[75,100,125]". */
+template <std::size_t size>
+std::string jsonList (const int (&values)[size])
+{
+    std::string list;
+    for (const auto value : values)
+        list += (list.empty() ? "" : ",") + std::to_string (value);
+    return "[" + list + "]";
+}
 } // namespace sv

@@ -21,14 +21,6 @@ bool write (const char* path, const std::string& text)
     std::fprintf (stderr, "kelvane-page-layout: cannot write %s\n", path);
     return false;
 }
-
-std::string sizesJson()
-{
-    std::string list;
-    for (const auto size : sv::editorSizeChoices)
-        list += (list.empty() ? "" : ",") + std::to_string (size);
-    return "[" + list + "]";
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -38,5 +30,5 @@ int main (int argc, char* argv[])
         std::fputs ("usage: kelvane-page-layout LAYOUT SIZES\n", stderr);
         return 2;
     }
-    return write (argv[1], sv::pageLayoutJson()) && write (argv[2], sizesJson()) ? 0 : 1;
+    return write (argv[1], sv::pageLayoutJson()) && write (argv[2], sv::jsonList (sv::editorSizeChoices)) ? 0 : 1;
 }
