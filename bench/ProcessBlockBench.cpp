@@ -1,5 +1,6 @@
 // Throughput of the signal path. The "rt" counter is the real-time factor: seconds of
 // audio processed per second of CPU time (1 means just fast enough to play live).
+#include "DenseMix.h"
 #include "DrumsAndBass.h"
 #include "PluginProcessor.h"
 #include "dsp/CompKernel.h"
@@ -77,12 +78,22 @@ void processBlock (benchmark::State& state)
     timeProgramme (state, music(), { { "threshold", -30.0f } });
 }
 
-/** The peer benchmark's drums and bass (10 s) with its settings: threshold -20 dB, 4:1,
-    attack 10 ms, release 100 ms. */
+/** The peer benchmark's settings: threshold -20 dB, 4:1 (the third ratio), attack 10 ms,
+    release 100 ms. */
+const std::initializer_list<std::pair<const char*, float>> peerSettings {
+    { "threshold", -20.0f }, { "ratio", 2.0f }, { "attack", 10.0f }, { "release", 100.0f }
+};
+
+/** The peer benchmark's drums and bass (10 s). */
 void processDrumsAndBass (benchmark::State& state)
 {
-    timeProgramme (state, drumsAndBass (rate, 10),
-                   { { "threshold", -20.0f }, { "ratio", 2.0f }, { "attack", 10.0f }, { "release", 100.0f } });
+    timeProgramme (state, drumsAndBass (rate, 10), peerSettings);
+}
+
+/** The peer benchmark's dense mix (10 s), in deep reduction on every sample. */
+void processDenseMix (benchmark::State& state)
+{
+    timeProgramme (state, denseMix (rate, 10), peerSettings);
 }
 
 /** The floor: the same copy and one gain pass, so ratios come from one run. */
@@ -148,6 +159,7 @@ void instanceHeap (benchmark::State& state)
 BENCHMARK (instanceHeap)->Arg (512)->Arg (8192)->Arg (65536)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (processBlock)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processDrumsAndBass)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processDenseMix)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (gainFloor)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kernelStep)->Unit (benchmark::kMicrosecond);
 

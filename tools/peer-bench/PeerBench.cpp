@@ -1,7 +1,9 @@
-// Times LV2 compressors on one synthesised programme with matched settings, interleaved
-// over several rounds, and prints the medians and the throughput ratios.
+// Times LV2 compressors on two synthesised programmes (drums and bass; a dense mix in deep
+// reduction) with matched settings, interleaved over several rounds, and prints the
+// medians and the throughput ratios for each.
 //   kelvane_peer_bench [rounds]        run the comparison
 //   kelvane_peer_bench --list URI      print a plug-in's parameters
+#include "DenseMix.h"
 #include "DrumsAndBass.h"
 #include "Lv2Hosting.h"
 
@@ -152,6 +154,35 @@ int list (const juce::String& uri)
         std::cout << "\"" << p->getName (100) << "\" = " << p->getCurrentValueAsText() << "\n";
     return 0;
 }
+struct Loaded
+{
+    Peer peer;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::vector<double> times;
+};
+
+/** One programme's medians as real-time factors and the ratios to x42 darc and LSP. */
+void printTable (const std::vector<Loaded>& loaded, const char* programme, int rounds)
+{
+    auto throughput = [&] (const juce::String& label) {
+        for (auto& l : loaded)
+            if (l.peer.label == label)
+                return seconds / median (l.times);
+        return 0.0;
+    };
+    const double darc = throughput ("x42 darc stereo"), lsp = throughput ("LSP Compressor Stereo");
+    std::cout << "\n" << programme << ": 48 kHz stereo, blocks of " << blockSize << ", " << seconds << " s, " << rounds
+              << " rounds; median CPU time as real-time factor, and throughput relative to x42 darc stereo and LSP Compressor Stereo\n";
+    for (auto& l : loaded)
+    {
+        const double x = throughput (l.peer.label);
+        std::cout << l.peer.label.paddedRight (' ', 24) << juce::String (x, 1).paddedLeft (' ', 9) << "x"
+                  << juce::String (darc > 0.0 ? x / darc : 0.0, 2).paddedLeft (' ', 9)
+                  << juce::String (lsp > 0.0 ? x / lsp : 0.0, 2).paddedLeft (' ', 9)
+                  // The latency tells which oversampling a plug-in really ran.
+                  << "   latency " << l.plugin->getLatencySamples() << "\n";
+    }
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -163,35 +194,24 @@ int main (int argc, char* argv[])
 
     auto format = makeLv2FormatWithoutUserFolder();
     searchLv2Path (*format);
-    const auto programme = drumsAndBass (sampleRate, seconds);
-    struct Loaded { Peer peer; std::unique_ptr<juce::AudioPluginInstance> plugin; std::vector<double> times; };
     std::vector<Loaded> loaded;
     for (auto& peer : peers())
         if (auto plugin = load (*format, peer.uri); plugin != nullptr && prepare (*plugin, peer))
             loaded.push_back ({ peer, std::move (plugin), {} });
 
-    // Each round visits every plug-in once, so drifts in machine load hit them all alike.
-    for (int round = 0; round < rounds; ++round)
-        for (auto& l : loaded)
-            l.times.push_back (timePass (*l.plugin, programme));
-
-    auto throughput = [&] (const juce::String& label) {
-        for (auto& l : loaded)
-            if (l.peer.label == label)
-                return seconds / median (l.times);
-        return 0.0;
+    const struct { const char* name; juce::AudioBuffer<float> samples; } programmes[] = {
+        { "drums and bass", drumsAndBass (sampleRate, seconds) },
+        { "dense mix", denseMix (sampleRate, seconds) },
     };
-    const double darc = throughput ("x42 darc stereo"), lsp = throughput ("LSP Compressor Stereo");
-    std::cout << "48 kHz stereo, blocks of " << blockSize << ", " << seconds << " s programme, " << rounds
-              << " rounds; median CPU time as real-time factor, and throughput relative to x42 darc stereo and LSP Compressor Stereo\n";
-    for (auto& l : loaded)
+    for (const auto& programme : programmes)
     {
-        const double x = throughput (l.peer.label);
-        std::cout << l.peer.label.paddedRight (' ', 24) << juce::String (x, 1).paddedLeft (' ', 9) << "x"
-                  << juce::String (darc > 0.0 ? x / darc : 0.0, 2).paddedLeft (' ', 9)
-                  << juce::String (lsp > 0.0 ? x / lsp : 0.0, 2).paddedLeft (' ', 9)
-                  // The latency tells which oversampling a plug-in really ran.
-                  << "   latency " << l.plugin->getLatencySamples() << "\n";
+        // Each round visits every plug-in once, so drifts in machine load hit them all alike.
+        for (auto& l : loaded)
+            l.times.clear();
+        for (int round = 0; round < rounds; ++round)
+            for (auto& l : loaded)
+                l.times.push_back (timePass (*l.plugin, programme.samples));
+        printTable (loaded, programme.name, rounds);
     }
     return 0;
 }
