@@ -77,6 +77,12 @@ void processBlock (benchmark::State& state)
     timeProgramme (state, music(), { { "threshold", -30.0f } });
 }
 
+/** The two-tone block with each channel compressed by its own detector. */
+void processBlockUnlinked (benchmark::State& state)
+{
+    timeProgramme (state, music(), { { "threshold", -30.0f }, { "stereoLink", 0.0f } });
+}
+
 /** The peer benchmark's drums and bass (10 s) with its settings: threshold -20 dB, 4:1,
     attack 10 ms, release 100 ms. */
 void processDrumsAndBass (benchmark::State& state)
@@ -147,6 +153,7 @@ void instanceHeap (benchmark::State& state)
 
 BENCHMARK (instanceHeap)->Arg (512)->Arg (8192)->Arg (65536)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (processBlock)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockUnlinked)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processDrumsAndBass)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (gainFloor)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kernelStep)->Unit (benchmark::kMicrosecond);

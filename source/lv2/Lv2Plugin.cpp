@@ -18,11 +18,7 @@ std::unique_ptr<VcaProcessor> makeProcessor (int numChannels)
     auto processor = std::make_unique<VcaProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (set);
-    buses.outputBuses.add (set);
-    processor->setBusesLayout (buses);
+    processor->setBusesLayout (VcaProcessor::layoutFor (numChannels));
     return processor;
 }
 
