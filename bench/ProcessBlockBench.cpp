@@ -78,6 +78,12 @@ void processBlock (benchmark::State& state)
     timeProgramme (state, music(), { { "threshold", -30.0f } });
 }
 
+/** The two-tone block with each channel compressed by its own detector. */
+void processBlockUnlinked (benchmark::State& state)
+{
+    timeProgramme (state, music(), { { "threshold", -30.0f }, { "stereoLink", 0.0f } });
+}
+
 /** The peer benchmark's settings: threshold -20 dB, 4:1 (the third ratio), attack 10 ms,
     release 100 ms. */
 const std::initializer_list<std::pair<const char*, float>> peerSettings {
@@ -158,6 +164,7 @@ void instanceHeap (benchmark::State& state)
 
 BENCHMARK (instanceHeap)->Arg (512)->Arg (8192)->Arg (65536)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (processBlock)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockUnlinked)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processDrumsAndBass)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processDenseMix)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 BENCHMARK (gainFloor)->Unit (benchmark::kMicrosecond);

@@ -62,6 +62,7 @@ float value (const std::atomic<float>* raw) noexcept { return raw->load (std::me
 VcaProcessor::VcaProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withInput ("Side Chain", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMS", makeLayout()),
       raw (lookUpRawParams())
@@ -93,11 +94,26 @@ VcaProcessor::RawParams VcaProcessor::lookUpRawParams()
     return found;
 }
 
+juce::AudioProcessor::BusesLayout VcaProcessor::layoutFor (int channels, int sideChainChannels)
+{
+    const auto setOf = [] (int count) {
+        return count <= 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (count);
+    };
+    BusesLayout layout;
+    layout.inputBuses.add (setOf (channels), setOf (sideChainChannels));
+    layout.outputBuses.add (setOf (channels));
+    return layout;
+}
+
 bool VcaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set) {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
     const auto& in = layouts.getMainInputChannelSet();
-    return in == layouts.getMainOutputChannelSet()
-        && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+    const auto sideChain = layouts.getChannelSet (true, 1);
+    return in == layouts.getMainOutputChannelSet() && monoOrStereo (in)
+        && (sideChain.isDisabled() || monoOrStereo (sideChain));
 }
 
 juce::AudioProcessorEditor* VcaProcessor::createEditor()
@@ -128,7 +144,7 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     publishedSampleRate = newSampleRate;
     preparedBlock = std::max (maximumBlockSize, 16);
 
-    signalPath.prepare (newSampleRate, preparedBlock, getTotalNumInputChannels(), readSettings());
+    signalPath.prepare (newSampleRate, preparedBlock, getMainBusNumInputChannels(), readSettings());
     latencyOsIndex = signalPath.getOversamplingIndex();
     setLatencySamples (signalPath.getLatencySamples());
 
@@ -175,6 +191,9 @@ sv::SignalSettings VcaProcessor::readSettings() const noexcept
     s.osRenderIndex = toIndex (rawOf (sv::Param::osRender));
     s.osGlobal = value (rawOf (sv::Param::osGlobal)) >= 0.5f;
     s.nonRealtime = isNonRealtime();
+    s.externalSideChain = toIndex (rawOf (sv::Param::scSource)) >= 1;
+    s.listen = value (rawOf (sv::Param::scListen)) >= 0.5f;
+    s.stereoLink = value (rawOf (sv::Param::stereoLink)) / 100.0f;
     return s;
 }
 
@@ -190,19 +209,25 @@ void VcaProcessor::publishMeters() noexcept
 void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const sv::OutputGuard::Scope guard (guardTrips, buffer, [this] { reset(); });
+    // The main bus's channels come first, then the side chain's if its bus is enabled;
+    // the guard watches what goes out, the main bus.
+    const int n = buffer.getNumSamples();
+    const int channels = std::min (buffer.getNumChannels(), std::max (getMainBusNumInputChannels(), 1));
+    const int sideChainChannels = std::min (buffer.getNumChannels() - channels, getChannelCountOfBus (true, 1));
+    juce::AudioBuffer<float> mainBus (buffer.getArrayOfWritePointers(), channels, n);
+    const sv::OutputGuard::Scope guard (guardTrips, mainBus, [this] { reset(); });
 
     if (restorePending.exchange (false, std::memory_order_acquire))
         reset();
 
-    const int channels = buffer.getNumChannels(), n = buffer.getNumSamples();
     if (channels == 0 || n == 0)
         return;
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < channels + sideChainChannels; ++c)
         sv::InputScrub::replaceNonFinite (buffer.getWritePointer (c), n);
 
-    assistRecorder.capture (buffer);
-    signalPath.process (buffer.getArrayOfWritePointers(), channels, n, readSettings());
+    assistRecorder.capture (mainBus);
+    signalPath.process (buffer.getArrayOfWritePointers(), channels, n, readSettings(), nullptr,
+                        { buffer.getArrayOfReadPointers() + channels, sideChainChannels });
 
     if (signalPath.getOversamplingIndex() != latencyOsIndex)
     {

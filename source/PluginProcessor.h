@@ -43,6 +43,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout();
 
+    /** The buses for a main input and output of `channels` channels (1 or 2) and a side
+        chain of sideChainChannels (0: its bus disabled). */
+    static BusesLayout layoutFor (int channels, int sideChainChannels = 0);
+
     /** The compression ratio for a raw "ratio" choice value (truncated, clamped to the list). */
     static float ratioForChoice (float rawChoice) noexcept;
 

@@ -119,9 +119,9 @@ TEST (Parameters, TypedTextIsReadAndClampedLikeAHost)
 
 TEST (Parameters, AParameterAddedLaterTakesANewLv2PortAndMovesNoOther)
 {
-    const struct { int channels; uint32_t freeWheeling, firstAudioIn, firstAudioOut, addedPort, numPorts; } cases[] = {
-        { 2, 14, 16, 18, 20, 21 },
-        { 1, 14, 16, 17, 18, 19 },
+    const struct { int channels; uint32_t freeWheeling, firstAudioIn, firstAudioOut, firstSideChainIn, addedPort, numPorts; } cases[] = {
+        { 2, 14, 16, 18, 20, 22, 23 },
+        { 1, 14, 16, 17, 18, 19, 20 },
     };
     for (const auto& c : cases)
     {
@@ -133,6 +133,7 @@ TEST (Parameters, AParameterAddedLaterTakesANewLv2PortAndMovesNoOther)
             EXPECT_EQ (layout->latency(), c.freeWheeling + 1);
             EXPECT_EQ (layout->audioIn (0), c.firstAudioIn);
             EXPECT_EQ (layout->audioOut (0), c.firstAudioOut);
+            EXPECT_EQ (layout->sideChainIn (0), c.firstSideChainIn);
             EXPECT_EQ (layout->control (13), 13u);
         }
         EXPECT_EQ (before.numPorts(), c.addedPort);
@@ -140,6 +141,7 @@ TEST (Parameters, AParameterAddedLaterTakesANewLv2PortAndMovesNoOther)
         EXPECT_EQ (after.parameterAt (c.addedPort), 14);
         EXPECT_EQ (after.parameterAt (c.freeWheeling), -1);
         EXPECT_EQ (after.parameterAt (c.firstAudioOut), -1);
+        EXPECT_EQ (after.parameterAt (c.firstSideChainIn), -1);
         EXPECT_EQ (after.numPorts(), c.numPorts);
     }
 }

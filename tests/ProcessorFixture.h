@@ -19,11 +19,7 @@ inline void setParam (VcaProcessor& p, const char* id, float value)
 /** Gives the processor one mono or one stereo bus in and out; false if it refuses. */
 inline bool setChannels (VcaProcessor& p, int channels)
 {
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    return p.setBusesLayout (layout);
+    return p.setBusesLayout (VcaProcessor::layoutFor (channels));
 }
 
 inline juce::AudioBuffer<float> makeSine (int channels, int numSamples, double rate, double hz, float amplitude,

@@ -24,24 +24,30 @@ TEST (ProcessorShell, IdentityAndFixedAnswers)
 TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;
-    const struct { Set in, out; bool accepted; } cases[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::stereo(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::disabled(), Set::disabled(), false },
-        { Set::createLCR(), Set::createLCR(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false },
+    const struct { Set in, sideChain, out; bool accepted; } cases[] = {
+        { Set::mono(), Set::disabled(), Set::mono(), true },
+        { Set::stereo(), Set::disabled(), Set::stereo(), true },
+        { Set::stereo(), Set::disabled(), Set::mono(), false },
+        { Set::mono(), Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::disabled(), Set::disabled(), false },
+        { Set::createLCR(), Set::disabled(), Set::createLCR(), false },
+        { Set::quadraphonic(), Set::disabled(), Set::quadraphonic(), false },
+        { Set::stereo(), Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::createLCR(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), Set::stereo(), false },
     };
     VcaProcessor p;
     for (const auto& c : cases)
     {
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.in, c.sideChain);
         layout.outputBuses.add (c.out);
         EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+            << c.in.getDescription() << " + " << c.sideChain.getDescription() << " -> " << c.out.getDescription();
     }
 }
 

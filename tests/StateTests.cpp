@@ -42,7 +42,8 @@ TEST (State, RoundTripBetweenInstancesKeepsEveryValue)
         { "inputGain", 3.5f }, { "outputGain", -7.2f }, { "threshold", -30.1f }, { "attack", 12.5f },
         { "release", 850.0f }, { "releaseAuto", 1.0f }, { "scHpFreq", 120.0f }, { "ratio", 4.0f },
         { "mixWetDry", 0.25f }, { "osLive", 1.0f }, { "osRender", 7.0f }, { "osGlobal", 1.0f },
-        { "vuRef", 3.0f }, { "assistDepth", 2.0f },
+        { "vuRef", 3.0f }, { "assistDepth", 2.0f }, { "scSource", 1.0f }, { "scListen", 1.0f },
+        { "stereoLink", 35.0f },
     };
     VcaProcessor source, target;
     for (auto [id, v] : settings)

@@ -24,6 +24,14 @@ void tapHostRateGains (const float* kernelGains, float* out, int n, int osIndex)
         for (int i = 0; i < n; ++i)
             out[i] = kernelGains[((i + 1) << osIndex) - 1];
 }
+
+/** Keeps the last historySize samples of one channel in its history, oldest first. */
+void remember (float* history, int historySize, const float* x, int n) noexcept
+{
+    const int kept = std::max (historySize - n, 0);
+    std::copy (history + historySize - kept, history + historySize, history);
+    std::copy (x + n - (historySize - kept), x + n, history + kept);
+}
 } // namespace
 
 void SignalPath::prepare (double newSampleRate, int maximumBlockSize, int channels, const SignalSettings& settings)
@@ -45,9 +53,12 @@ void SignalPath::prepare (double newSampleRate, int maximumBlockSize, int channe
         scBuffer.setSize (std::max (channels, 2), block);
     if (dryBuffer.getNumChannels() != std::max (channels, 1) || dryBuffer.getNumSamples() != block)
         dryBuffer.setSize (std::max (channels, 1), block);
+    if (listenBuffer.getNumSamples() != block)
+        listenBuffer.setSize (2, block);
     if (hostRateScratch.getNumSamples() != block)
         hostRateScratch.setSize (3, block);
     dryHistory.assign ((size_t) std::max (channels, 2) * dryHistorySize, 0.0f);
+    listenHistory.assign ((size_t) 2 * dryHistorySize, 0.0f);
 
     reset (settings);
 }
@@ -57,6 +68,8 @@ void SignalPath::reset (const SignalSettings& settings) noexcept
     audioRack.reset();
     detectorRack.reset();
     kernel.reset();
+    rightKernel.reset();
+    unlinked = listening = false;
     scHpf.reset();
     dcBlocker.reset();
 
@@ -77,7 +90,8 @@ void SignalPath::selectOversampling (const SignalSettings& s) noexcept
     detectorRack.matchIndex (audioRack.getIndex());
 }
 
-void SignalPath::process (float* const* io, int channels, int n, const SignalSettings& settings, float* gains) noexcept
+void SignalPath::process (float* const* io, int channels, int n, const SignalSettings& settings, float* gains,
+                          SideChainInput sideChain) noexcept
 {
     if (channels == 0 || n == 0 || preparedBlock == 0) // unprepared: the block passes as it came
         return;
@@ -86,27 +100,53 @@ void SignalPath::process (float* const* io, int channels, int n, const SignalSet
     // scale with that size, not with the host's block (which may even exceed the prepared
     // maximum).
     float* part[2] = {};
+    const float* sideChainPart[2] = {};
+    const int sideChannels = sideChain.channels != nullptr ? std::min (sideChain.numChannels, 2) : 0;
     for (int start = 0, count = 0; start < n; start += count)
     {
         selectOversampling (settings);
         count = std::min (OsRack::maxHostBlock (audioRack.getIndex(), preparedBlock), n - start);
         for (int c = 0; c < std::min (channels, 2); ++c)
             part[c] = io[c] + start;
-        processSlice (part, channels, count, settings, gains != nullptr ? gains + start : nullptr);
+        for (int c = 0; c < sideChannels; ++c)
+            sideChainPart[c] = sideChain.channels[c] + start;
+        processSlice (part, channels, count, settings, gains != nullptr ? gains + start : nullptr,
+                      { sideChainPart, sideChannels });
     }
 }
 
-// Audio thread. Keeps the last dryHistorySize samples of the channel's dry signal.
-void SignalPath::rememberDry (int channel, const float* dry, int n) noexcept
+// Audio thread. The detector's input into scBuffer's two channels: the audio's, or the
+// side chain's (a mono one in both; none at all is silence).
+void SignalPath::fillDetectorInput (const float* const* io, int channels, int n, const SignalSettings& settings,
+                                    SideChainInput sideChain) noexcept
 {
-    float* history = dryHistory.data() + dryHistorySize * channel;
-    const int kept = std::max (dryHistorySize - n, 0);
-    std::copy (history + dryHistorySize - kept, history + dryHistorySize, history);
-    std::copy (dry + n - (dryHistorySize - kept), dry + n, history + kept);
+    const auto* source = settings.externalSideChain ? sideChain.channels : io;
+    const int sourceChannels = settings.externalSideChain ? sideChain.numChannels : channels;
+    for (int c = 0; c < 2; ++c)
+        if (sourceChannels > 0)
+            juce::FloatVectorOperations::copy (scBuffer.getWritePointer (c), source[std::min (c, sourceChannels - 1)], n);
+        else
+            juce::FloatVectorOperations::clear (scBuffer.getWritePointer (c), n);
+}
+
+// Audio thread. What the detector hears (scBuffer), delayed by lag samples like the
+// audio, into listenBuffer; the samples before the block's come from the history.
+void SignalPath::delayForListening (int n, int lag) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* heard = scBuffer.getReadPointer (c);
+        float* history = listenHistory.data() + dryHistorySize * c;
+        float* out = listenBuffer.getWritePointer (c);
+        const int fromHistory = std::min (lag, n);
+        std::copy_n (history + dryHistorySize - lag, fromHistory, out);
+        std::copy_n (heard, n - fromHistory, out + fromHistory);
+        remember (history, dryHistorySize, heard, n);
+    }
 }
 
 void SignalPath::processSlice (float* const* io, int channels, int n, const SignalSettings& settings,
-                               float* gainTap) noexcept
+                               float* gainTap, SideChainInput sideChain) noexcept
 {
     const int cu = std::min ({ channels, 2, audioRack.getNumChannels() });
     const int osIndex = audioRack.getIndex();
@@ -139,52 +179,84 @@ void SignalPath::processSlice (float* const* io, int channels, int n, const Sign
     const bool fullyWet = ! mixSmoothed.isRamping() && mixSmoothed.getTarget() == 1.0f;
     for (int c = 0; c < cu; ++c)
         if (fullyWet)
-            rememberDry (c, io[c], n);
+            remember (dryHistory.data() + dryHistorySize * c, dryHistorySize, io[c], n);
         else
             juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (c), io[c], n);
 
+    // The latency the audio's oversampling adds, by which the dry signal and what the
+    // detector hears are delayed to stay in line with the wet signal.
+    const int lag = osIndex == 0 ? 0 : juce::jlimit (0, dryHistorySize, audioRack.latencySamples());
+
+    // Listening needs the detector's input at the host rate, which only its own copy keeps.
     scHpf.setCutoff (settings.scHpFreqHz);
-    const bool detectorReadsAudio = detectorFeed.shareAudio (audioRack, detectorRack, ! scHpf.isEnabled(), n, cu);
+    const bool detectorHearsAudio = ! scHpf.isEnabled() && ! settings.externalSideChain && ! settings.listen;
+    const bool detectorReadsAudio = detectorFeed.shareAudio (audioRack, detectorRack, detectorHearsAudio, n, cu);
     if (! detectorReadsAudio)
     {
-        juce::FloatVectorOperations::copy (scBuffer.getWritePointer (0), io[0], n);
-        juce::FloatVectorOperations::copy (scBuffer.getWritePointer (1), io[std::min (cu - 1, 1)], n);
+        fillDetectorInput (io, cu, n, settings, sideChain);
         scHpf.process (scBuffer, n);
     }
+    if (settings.listen)
+    {
+        if (! listening) // what is left from an earlier listen is no longer what came before
+            std::fill (listenHistory.begin(), listenHistory.end(), 0.0f);
+        delayForListening (n, lag);
+    }
+    listening = settings.listen;
 
     juce::dsp::AudioBlock<float> hostBlock (io, (size_t) cu, (size_t) n);
     auto audioPath = osIndex != 0 ? audioRack.active().processSamplesUp (hostBlock) : hostBlock;
 
     // The peaks and then the kernel's gains go to scratch: the detector rack's buffer
     // or scBuffer, both refilled every block.
+    // The right channel's peaks and gains, when it has its own, go to the second channel
+    // of the same scratch.
     const int total = n << osIndex;
     const float *detectLeft, *detectRight;
-    float* peaks;
+    float *peaks, *rightPeaks;
     if (detectorReadsAudio)
     {
         detectLeft = audioPath.getChannelPointer (0);
         detectRight = audioPath.getChannelPointer ((size_t) std::min (cu - 1, 1));
         peaks = osIndex != 0 ? detectorRack.active().upsampledScratch (0) : scBuffer.getWritePointer (0);
+        rightPeaks = osIndex != 0 ? detectorRack.active().upsampledScratch (1) : scBuffer.getWritePointer (1);
     }
     else
     {
         juce::dsp::AudioBlock<float> scBlock (scBuffer.getArrayOfWritePointers(), 2, (size_t) n);
         auto detectorPath = osIndex != 0 ? detectorRack.active().processSamplesUp (scBlock) : scBlock;
         peaks = detectorPath.getChannelPointer (0);
+        rightPeaks = detectorPath.getChannelPointer (1);
         detectLeft = peaks;
-        detectRight = detectorPath.getChannelPointer (1);
+        detectRight = rightPeaks;
     }
-    vector.peaks (detectLeft, detectRight, peaks, total);
-    const float blockMin = kernel.processPeaks (peaks, total, kp);
-    const float* gains = peaks;
+
+    // Fully linked, both channels share one detector; else the right one starts from
+    // where the shared one was.
+    const bool wasUnlinked = unlinked;
+    unlinked = cu == 2 && settings.stereoLink < 1.0f;
+    float blockMin;
+    if (unlinked)
+    {
+        if (! wasUnlinked)
+            rightKernel = kernel;
+        vector.linkedPeaks (detectLeft, detectRight, peaks, rightPeaks, std::max (settings.stereoLink, 0.0f), total);
+        blockMin = std::min (kernel.processPeaks (peaks, total, kp), rightKernel.processPeaks (rightPeaks, total, kp));
+    }
+    else
+    {
+        vector.peaks (detectLeft, detectRight, peaks, total);
+        blockMin = kernel.processPeaks (peaks, total, kp);
+    }
+    const float* gains[2] = { peaks, unlinked ? rightPeaks : peaks };
     if (gainTap != nullptr)
-        tapHostRateGains (gains, gainTap, n, osIndex);
+        tapHostRateGains (gains[0], gainTap, n, osIndex);
 
     // The gain stage and the saturator need only each sample's own values, so they run
     // vectorised over the block, and so does the DC blocker, eight samples a step.
     float* wet[2] = { audioPath.getChannelPointer (0), cu > 1 ? audioPath.getChannelPointer (1) : nullptr };
     for (int c = 0; c < cu; ++c)
-        vector.saturate (wet[c], gains, total);
+        vector.saturate (wet[c], gains[c], total);
     dcBlocker.process (wet[0], wet[1], total);
 
     if (osIndex != 0)
@@ -206,24 +278,34 @@ void SignalPath::processSlice (float* const* io, int channels, int n, const Sign
     // from the history of earlier blocks.
     if (! fullyWet)
     {
-        const int dryLag = osIndex == 0 ? 0 : juce::jlimit (0, dryHistorySize, audioRack.latencySamples());
         float* const wetShare = hostRateScratch.getWritePointer (2);
         mixSmoothed.fill (wetShare, n);
         for (int c = 0; c < cu; ++c)
         {
             const float* dry = dryBuffer.getReadPointer (c);
-            const float* earlier = dryHistory.data() + dryHistorySize * (c + 1) - dryLag;
-            const int fromHistory = std::min (dryLag, n);
+            const float* earlier = dryHistory.data() + dryHistorySize * (c + 1) - lag;
+            const int fromHistory = std::min (lag, n);
             float* out = io[c];
             for (int i = 0; i < fromHistory; ++i)
                 out[i] = earlier[i] * (1.0f - wetShare[i]) + wetShare[i] * out[i];
             for (int i = fromHistory; i < n; ++i)
-                out[i] = dry[i - dryLag] * (1.0f - wetShare[i]) + wetShare[i] * out[i];
-            rememberDry (c, dry, n);
+                out[i] = dry[i - lag] * (1.0f - wetShare[i]) + wetShare[i] * out[i];
+            remember (dryHistory.data() + dryHistorySize * c, dryHistorySize, dry, n);
         }
     }
 
-    applyGain (outGainSmoothed, hostRateScratch.getWritePointer (1));
+    // Listening, the output is what the detector hears, at its own level: the output
+    // gain's ramp moves on, unapplied.
+    if (settings.listen)
+    {
+        float* const meterTerm = hostRateScratch.getWritePointer (1);
+        for (int c = 0; c < cu; ++c)
+            juce::FloatVectorOperations::copy (io[c], listenBuffer.getReadPointer (c), n);
+        outGainSmoothed.fill (meterTerm, n);
+        vector.applyGain (io[0], cu == 2 ? io[1] : nullptr, nullptr, meterTerm, meterWeight, n);
+    }
+    else
+        applyGain (outGainSmoothed, hostRateScratch.getWritePointer (1));
 
     inMeanSquare = decayingSum (inMeanSquare, meterCoef, hostRateScratch.getReadPointer (0), n);
     outMeanSquare = decayingSum (outMeanSquare, meterCoef, hostRateScratch.getReadPointer (1), n);

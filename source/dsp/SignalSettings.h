@@ -27,6 +27,10 @@ struct SignalSettings
     int osRenderIndex = (int) spec (Param::osRender).defaultValue; // … and while rendering offline
     bool osGlobal = false;      // the oversampling choice shared by every instance
     bool nonRealtime = false;   // the host renders offline
+    bool externalSideChain = spec (Param::scSource).defaultValue >= 1.0f; // the detector hears the side-chain input
+    bool listen = spec (Param::scListen).defaultValue >= 0.5f; // the output is what the detector hears
+    // The share of the other channel's level each channel's detector hears: 1 is one detector for both.
+    float stereoLink = spec (Param::stereoLink).defaultValue / 100.0f;
 
     /** The input and output gains as factors, what the path's gain ramps aim at. */
     float inputGain() const noexcept;

@@ -298,6 +298,20 @@ void peaks (const float* left, const float* right, float* out, int n) noexcept
     }, left, right);
 }
 
+void linkedPeaks (const float* left, const float* right, float* outLeft, float* outRight, float link, int n) noexcept
+{
+    // Both inputs are read before either output is written, so an output may be its input.
+    for (int i = 0; i < n; i += lanes)
+    {
+        const int used = std::min (lanes, n - i);
+        const Floats a = magnitude (loadPart (left + i, used)), b = magnitude (loadPart (right + i, used));
+        const Floats heardFromRight = link * b, heardFromLeft = link * a;
+        const Floats l = a < heardFromRight ? heardFromRight : a, r = b < heardFromLeft ? heardFromLeft : b;
+        std::memcpy (outLeft + i, &l, sizeof (float) * (size_t) used);
+        std::memcpy (outRight + i, &r, sizeof (float) * (size_t) used);
+    }
+}
+
 void applyGain (float* left, float* right, const float* gains, float* terms, float weight, int n) noexcept
 {
     // gains may be terms, so the terms come last.
@@ -326,6 +340,6 @@ void halfbandSums (const float* x, int span, const float* taps, int numTaps, flo
 
 extern const VectorKernels kernels;
 const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandSums, dcBlock,
-                              peaks, applyGain };
+                              peaks, linkedPeaks, applyGain };
 
 } // namespace sv::VECTOR_ISA

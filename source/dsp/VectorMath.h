@@ -62,6 +62,12 @@ struct VectorKernels
     /** out[i] = max (|left[i]|, |right[i]|); out may be either input. */
     void (*peaks) (const float* left, const float* right, float* out, int n) noexcept;
 
+    /** The two detectors of unlinked channels: outLeft[i] = max (|left[i]|, link × |right[i]|)
+        and outRight[i] = max (|right[i]|, link × |left[i]|), max as in peaks. Each output
+        may be its own input. */
+    void (*linkedPeaks) (const float* left, const float* right, float* outLeft, float* outRight, float link,
+                         int n) noexcept;
+
     /** Multiplies left, and right unless it is null, by gains (null gains: unity), and
         sets terms[i] to weight × the sum of the channels' squared results. terms may be
         gains. */

@@ -108,7 +108,8 @@ juce::String PageValue::literal (const ParameterSpec& row, float raw)
         case Form::autoSwitch: return "'AUTO'";
         case Form::choiceName: return quoted (nameOf (row, raw));
         case Form::factor: return quoted (factorLabel (nameOf (row, raw)));
-        case Form::sharedSwitch: return word (raw > 0.5f);
+        case Form::sharedSwitch:
+        case Form::onOff: return word (raw > 0.5f);
         case Form::wholeDb: return juce::String (nameOf (row, raw).getIntValue());
         case Form::depthIndex: return juce::String (std::isfinite (raw) ? (int) raw : 0);
     }
@@ -130,7 +131,8 @@ std::optional<float> PageValue::plainFor (const ParameterSpec& row, const juce::
             return juce::jlimit (row.minimum, row.maximum, std::isfinite (number) ? number : 0.0f);
         }
         case Form::autoSwitch: return isAuto ? 1.0f : 0.0f;
-        case Form::sharedSwitch: return isOn (value) ? 1.0f : 0.0f;
+        case Form::sharedSwitch:
+        case Form::onOff: return isOn (value) ? 1.0f : 0.0f;
         case Form::factor: return std::nullopt; // picked through the shared choice (OsChoiceSync)
         case Form::choiceName:
         {

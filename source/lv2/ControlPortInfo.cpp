@@ -8,7 +8,7 @@ namespace
     coefficient (the wet share). */
 juce::String unitFor (const juce::String& unit)
 {
-    static const std::pair<const char*, const char*> units[] { { "dB", "db" }, { "ms", "ms" }, { "Hz", "hz" }, { "", "coef" } };
+    static const std::pair<const char*, const char*> units[] { { "dB", "db" }, { "ms", "ms" }, { "Hz", "hz" }, { "%", "pc" }, { "", "coef" } };
     for (const auto& [parameterUnit, lv2Unit] : units)
         if (unit == parameterUnit)
             return lv2Unit;

@@ -18,11 +18,7 @@ std::unique_ptr<VcaProcessor> makeProcessor (int numChannels)
     auto processor = std::make_unique<VcaProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (set);
-    buses.outputBuses.add (set);
-    processor->setBusesLayout (buses);
+    processor->setBusesLayout (VcaProcessor::layoutFor (numChannels, numChannels));
     return processor;
 }
 
@@ -41,7 +37,9 @@ Lv2Plugin::Lv2Plugin (int numChannels, double rate, const LV2_Feature* const* fe
       portSync (*processor),
       sampleRate (rate),
       inputs ((size_t) numChannels, nullptr),
-      outputs ((size_t) numChannels, nullptr)
+      sideChainInputs ((size_t) numChannels, nullptr),
+      outputs ((size_t) numChannels, nullptr),
+      blockChannels ((size_t) (2 * numChannels), nullptr)
 {
     readHostFeatures (features);
     processor->setRateAndBufferSizeDetails (sampleRate, maxBlock);
@@ -79,11 +77,14 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
         inputs[port - layout.audioIn (0)] = static_cast<const float*> (data);
     else if (port >= layout.audioOut (0) && port < layout.audioOut (layout.numChannels))
         outputs[port - layout.audioOut (0)] = static_cast<float*> (data);
+    else if (port >= layout.sideChainIn (0) && port < layout.sideChainIn (layout.numChannels))
+        sideChainInputs[port - layout.sideChainIn (0)] = static_cast<const float*> (data);
 }
 
 void Lv2Plugin::activate()
 {
     processor->prepareToPlay (sampleRate, maxBlock);
+    sideChainCopy.setSize (layout.numChannels, maxBlock);
 }
 
 void Lv2Plugin::deactivate()
@@ -104,9 +105,25 @@ void Lv2Plugin::run (uint32_t frames) noexcept
             std::memmove (outputs[c], inputs[c], frames * sizeof (float));
     }
 
-    // The processor works in place on the host's output buffers.
-    juce::AudioBuffer<float> buffer (outputs.data(), (int) outputs.size(), (int) frames);
-    processor->processBlock (buffer, noMidi);
+    // The processor works in place on the host's output buffers, in one block unless the
+    // host runs more frames than it said it would.
+    const auto channels = outputs.size();
+    const auto most = (uint32_t) sideChainCopy.getNumSamples();
+    for (uint32_t start = 0, count = 0; start < frames && most > 0; start += count)
+    {
+        count = std::min (frames - start, most);
+        for (size_t c = 0; c < channels; ++c)
+        {
+            blockChannels[c] = outputs[c] + start;
+            blockChannels[channels + c] = sideChainCopy.getWritePointer ((int) c);
+            if (sideChainInputs[c] != nullptr)
+                std::memcpy (blockChannels[channels + c], sideChainInputs[c] + start, count * sizeof (float));
+            else
+                std::memset (blockChannels[channels + c], 0, count * sizeof (float));
+        }
+        juce::AudioBuffer<float> buffer (blockChannels.data(), (int) blockChannels.size(), (int) count);
+        processor->processBlock (buffer, noMidi);
+    }
 
     if (latencyOut != nullptr)
         *latencyOut = (float) processor->getLatencySamples();

@@ -17,7 +17,8 @@ namespace sv
 
 /** One LV2 plug-in instance: a VcaProcessor driven through the ports of Lv2PortLayout.
     Control ports reach the parameters through ControlPortSync; the state extension
-    carries the processor's state blob. */
+    carries the processor's state blob. The side-chain ports feed the processor's
+    side-chain bus; one the host leaves unconnected reads as silence. */
 class Lv2Plugin
 {
 public:
@@ -49,8 +50,12 @@ private:
     ControlPortSync portSync;
     double sampleRate;
     int maxBlock = fallbackMaxBlock;
-    std::vector<const float*> inputs;
+    std::vector<const float*> inputs, sideChainInputs;
     std::vector<float*> outputs;
+    // The block the processor is handed: the outputs (processed in place), then a copy of
+    // the side chain, which the processor may clean and the host's port must not see.
+    juce::AudioBuffer<float> sideChainCopy;
+    std::vector<float*> blockChannels;
     float* latencyOut = nullptr;
     const float* freeWheeling = nullptr;
     juce::MidiBuffer noMidi;

@@ -96,9 +96,12 @@ juce::String Lv2Turtle::plugin (const Lv2Variant& variant) const
                "        lv2:designation lv2:latency ;\n"
                "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
                "        units:unit units:frame ;\n    ]");
-    for (const bool input : { true, false })
+    for (const auto bus : { Bus::input, Bus::output, Bus::sideChain })
         for (int c = 0; c < variant.numChannels; ++c)
-            ports.add (audioPort (variant, input ? layout.audioIn (c) : layout.audioOut (c), input, c));
+            ports.add (audioPort (variant, bus == Bus::input    ? layout.audioIn (c)
+                                           : bus == Bus::output ? layout.audioOut (c)
+                                                                : layout.sideChainIn (c),
+                                  bus, c));
 
     text << ports.joinIntoString (" , ") << " .\n";
     return text;
@@ -139,30 +142,62 @@ juce::String Lv2Turtle::controlPort (uint32_t index, const ControlPortInfo& info
     return text + "    ]";
 }
 
-/** Each plug-in's input and output bus, so hosts see one stereo (or mono) bus each way. */
+namespace
+{
+/** How a bus shows in the Turtle: its group's fragment and name, its ports' symbol and name. */
+struct BusNames
+{
+    const char *fragment, *groupName, *portName;
+    bool input;
+};
+
+BusNames namesOf (Lv2Turtle::Bus bus)
+{
+    switch (bus)
+    {
+        case Lv2Turtle::Bus::output: return { "out", "Output", "Out", false };
+        case Lv2Turtle::Bus::sideChain: return { "sc", "Side Chain", "Side Chain", true };
+        case Lv2Turtle::Bus::input: break;
+    }
+    return { "in", "Input", "In", true };
+}
+} // namespace
+
+/** Each plug-in's buses, so hosts see one stereo (or mono) bus each way and the side
+    chain as a bus of its own, keying the input's. */
 juce::String Lv2Turtle::busGroups (const Lv2Variant& variant)
 {
     juce::String text;
-    for (const bool input : { true, false })
-        text << "<" << variant.uri << (input ? "#in" : "#out") << ">\n"
-             << "    a pg:" << (input ? "InputGroup" : "OutputGroup") << " , pg:"
-             << (variant.numChannels == 1 ? "MonoGroup" : "StereoGroup") << " ;\n"
-             << "    lv2:symbol \"" << (input ? "in" : "out") << "\" ;\n"
-             << "    lv2:name \"" << (input ? "Input" : "Output") << "\" .\n\n";
+    for (const auto bus : { Bus::input, Bus::output, Bus::sideChain })
+    {
+        const auto names = namesOf (bus);
+        text << "<" << variant.uri << "#" << names.fragment << ">\n"
+             << "    a pg:" << (names.input ? "InputGroup" : "OutputGroup") << " , pg:"
+             << (variant.numChannels == 1 ? "MonoGroup" : "StereoGroup") << " ;\n";
+        if (bus == Bus::sideChain)
+            text << "    pg:sideChainOf <" << variant.uri << "#in> ;\n";
+        text << "    lv2:symbol \"" << names.fragment << "\" ;\n"
+             << "    lv2:name \"" << names.groupName << "\" .\n\n";
+    }
     return text;
 }
 
-juce::String Lv2Turtle::audioPort (const Lv2Variant& variant, uint32_t index, bool input, int channel)
+juce::String Lv2Turtle::audioPort (const Lv2Variant& variant, uint32_t index, Bus bus, int channel)
 {
     struct Side { const char* symbol; const char* name; const char* designation; };
     constexpr Side mono { "", "", "center" };
     constexpr Side stereo[] { { "_l", " L", "left" }, { "_r", " R", "right" } };
     const auto& side = variant.numChannels == 1 ? mono : stereo[channel];
-    return "[\n        a lv2:" + juce::String (input ? "InputPort" : "OutputPort") + " , lv2:AudioPort ;\n"
+    const auto names = namesOf (bus);
+    // A host may leave the side chain unconnected; it then reads as silence.
+    const juce::String sideChainProperties = bus == Bus::sideChain
+        ? "        lv2:portProperty lv2:isSideChain , lv2:connectionOptional ;\n" : "";
+    return "[\n        a lv2:" + juce::String (names.input ? "InputPort" : "OutputPort") + " , lv2:AudioPort ;\n"
          + "        lv2:index " + juce::String ((int) index) + " ;\n"
-         + "        lv2:symbol \"" + (input ? "in" : "out") + side.symbol + "\" ;\n"
-         + "        lv2:name \"" + (input ? "In" : "Out") + side.name + "\" ;\n"
-         + "        pg:group <" + variant.uri + (input ? "#in" : "#out") + "> ;\n"
+         + "        lv2:symbol \"" + names.fragment + side.symbol + "\" ;\n"
+         + "        lv2:name \"" + names.portName + side.name + "\" ;\n"
+         + sideChainProperties
+         + "        pg:group <" + variant.uri + "#" + names.fragment + "> ;\n"
          + "        lv2:designation pg:" + side.designation + " ;\n    ]";
 }
 

@@ -21,6 +21,14 @@ public:
     juce::String plugins() const;
     juce::String ui() const;
 
+    /** The audio buses: each a port group, a port per channel. */
+    enum class Bus
+    {
+        input,
+        output,
+        sideChain
+    };
+
     /** Writes the three files into the bundle folder; false with a message if one fails. */
     bool writeInto (const juce::File& bundle, juce::String& error) const;
 
@@ -31,7 +39,7 @@ private:
     juce::String plugin (const Lv2Variant& variant) const;
     static juce::String controlPort (uint32_t index, const ControlPortInfo& info);
     static juce::String busGroups (const Lv2Variant& variant);
-    static juce::String audioPort (const Lv2Variant& variant, uint32_t index, bool input, int channel);
+    static juce::String audioPort (const Lv2Variant& variant, uint32_t index, Bus bus, int channel);
 };
 
 } // namespace sv

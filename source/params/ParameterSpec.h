@@ -23,6 +23,9 @@ enum class Param
     osGlobal,
     vuRef,
     assistDepth,
+    scSource,
+    scListen,
+    stereoLink,
     count
 };
 
@@ -56,7 +59,8 @@ struct ParameterSpec
         factor,       // an oversampling choice, written "4×"; picked through the shared choice
         sharedSwitch, // true/false; switched on, the instance takes the shared choice
         wholeDb,      // a reference's whole dB (-18 for "-18 dBFS")
-        depthIndex    // the choice's index; taken from digits or a depth's name
+        depthIndex,   // the choice's index; taken from digits or a depth's name
+        onOff         // true/false both ways
     };
 
     struct Choices
@@ -85,6 +89,7 @@ inline constexpr const char* osLive[] = { "Off", "2x", "4x", "8x", "16x" };
 inline constexpr const char* osRender[] = { "Off", "2x", "4x", "8x", "16x", "32x", "64x", "128x" };
 inline constexpr const char* vuRef[] = { "-18 dBFS", "-21 dBFS", "-24 dBFS", "-27 dBFS", "-30 dBFS" };
 inline constexpr const char* assistDepth[] = { "Mild", "Moderate", "Aggressive" };
+inline constexpr const char* scSource[] = { "Internal", "External" };
 /** The per-hit gain reduction each ASSIST depth aims at, in dB, by choice. */
 inline constexpr int assistDepthTargetsDb[] = { 2, 4, 6 };
 static_assert (std::size (assistDepthTargetsDb) == std::size (assistDepth), "one target per depth");
@@ -134,6 +139,9 @@ inline constexpr ParameterSpec table[] = {
     toggle (Param::osGlobal, "osGlobal", "Oversampling Global", "os.global", F::sharedSwitch),
     choice (Param::vuRef, "vuRef", "0 VU Ref", c::of (c::vuRef), 0, "vu.ref", F::wholeDb),
     choice (Param::assistDepth, "assistDepth", "ASSIST Depth", c::of (c::assistDepth), 1, "assist.intensity", F::depthIndex),
+    choice (Param::scSource, "scSource", "SC Source", c::of (c::scSource), 0, "sc.source", F::choiceName),
+    toggle (Param::scListen, "scListen", "SC Listen", "sc.listen", F::onOff),
+    number (Param::stereoLink, "stereoLink", "Stereo Link", 0.0f, 100.0f, 1.0f, 100.0f, S::linear, "%", "sc.link", F::number, 0),
     // clang-format on
 };
 } // namespace parameterRows

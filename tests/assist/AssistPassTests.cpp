@@ -251,10 +251,7 @@ TEST_F (AssistPassTest, MeanSquareOfTheWholePassBelowMinus50DbFails)
 
 TEST_F (AssistPassTest, MonoCaptureIsTheInputAndItsSquare)
 {
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (processor.setBusesLayout (mono));
+    ASSERT_TRUE (processor.setBusesLayout (VcaProcessor::layoutFor (1)));
     processor.prepareToPlay (rate, blockSize);
 
     const auto x = noise (4321, 11);

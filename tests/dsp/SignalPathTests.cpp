@@ -142,10 +142,7 @@ TEST_P (OversamplingIndex, QuietWetSignalIsTheInputDelayedByTheLatency)
 TEST_F (ProcessorFixture, MonoRunsLikeStereoWithEqualChannels)
 {
     VcaProcessor mono;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (mono.setBusesLayout (layout));
+    ASSERT_TRUE (mono.setBusesLayout (VcaProcessor::layoutFor (1)));
     for (auto* p : { &processor, &mono })
     {
         test::setParam (*p, "threshold", -30.0f);

@@ -134,7 +134,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('comp.ratio','4');SV.setParam('mix.wetdry',1.000);"
                              "SV.setParam('os.live','4\u00d7');SV.setParam('os.render','16\u00d7');"
                              "SV.setParam('os.global',false);SV.setParam('vu.ref',-18);"
-                             "SV.setParam('assist.intensity',1);SV.setParam('help.tooltips',false);}"));
+                             "SV.setParam('assist.intensity',1);SV.setParam('sc.source','Internal');"
+                             "SV.setParam('sc.listen',false);SV.setParam('sc.link',100);SV.setParam('help.tooltips',false);}"));
 
     setRaw ("inputGain", -3.4f);
     setRaw ("releaseAuto", 1.0f);
@@ -145,6 +146,9 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
     setRaw ("assistDepth", 2.0f);
     setRaw ("osLive", 0.0f);
     setRaw ("osRender", 7.0f);
+    setRaw ("scSource", 1.0f);
+    setRaw ("scListen", 1.0f);
+    setRaw ("stereoLink", 35.0f);
     processor.showTooltips = true;
 
     EXPECT_EQ (syncScript(), utf8 ("if(window.SV){SV.setParam('input.gain',-3.40);SV.setParam('output.gain',0.00);"
@@ -153,7 +157,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('comp.ratio','1.5');SV.setParam('mix.wetdry',0.500);"
                              "SV.setParam('os.live','Off');SV.setParam('os.render','128\u00d7');"
                              "SV.setParam('os.global',true);SV.setParam('vu.ref',-30);"
-                             "SV.setParam('assist.intensity',2);SV.setParam('help.tooltips',true);}"));
+                             "SV.setParam('assist.intensity',2);SV.setParam('sc.source','External');"
+                             "SV.setParam('sc.listen',true);SV.setParam('sc.link',35);SV.setParam('help.tooltips',true);}"));
 }
 
 TEST_F (EditorRefresh, VuReferenceFollowsTheChoice)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What an LV2 host learns about the bundle through lilv (lv2info): both plug-ins with
 # their class and author, each parameter as a control input port in its own units with
-# its range, unit, choices and switches, the latency output, and the audio ports.
+# its range, unit, choices and switches, the latency output, and the audio ports: one
+# input and one output per channel, then as many side-chain inputs that a host may leave
+# unconnected.
 # usage: describe.sh <Kelvane.lv2 bundle> <tests/parameters.expected>
 set -euo pipefail
 bundle=$1
@@ -20,7 +22,7 @@ expected_ports() {
         {
             unit = props = points = ""
             if ($3 == "number") {
-                unit = $8 == "dB" ? "db" : $8 == "ms" ? "ms" : $8 == "Hz" ? "hz" : $8 == "" ? "coef" : ""
+                unit = $8 == "dB" ? "db" : $8 == "ms" ? "ms" : $8 == "Hz" ? "hz" : $8 == "%" ? "pc" : $8 == "" ? "coef" : ""
                 if ($9 == "geometric") props = "logarithmic"
             } else if ($3 == "switch") {
                 props = "toggled"
@@ -106,11 +108,18 @@ for variant in stereo mono; do
     diff "$work/$variant.expected" "$work/$variant.actual" > "$work/$variant.diff" \
         || { fail "$variant: control input ports differ (< expected, > lv2info):"; cat "$work/$variant.diff"; }
 
-    audio_in=$(grep -c '^AudioPortInputPort' "$work/$variant.ports" || true)
+    audio_in=$(grep '^AudioPortInputPort' "$work/$variant.ports" | grep -vc '|connectionOptional isSideChain|' || true)
     audio_out=$(grep -c '^AudioPortOutputPort' "$work/$variant.ports" || true)
     [ "$audio_in" -eq "$channels" ] && [ "$audio_out" -eq "$channels" ] \
         || fail "$variant: $audio_in audio inputs and $audio_out outputs, expected $channels each"
+    # The side-chain inputs take the indices right after the last audio output.
+    last_out=$(grep '^AudioPortOutputPort' "$work/$variant.ports" | cut -d'|' -f2 | sort -n | tail -1)
+    side_chain=$(grep '^AudioPortInputPort' "$work/$variant.ports" | grep '|connectionOptional isSideChain|' |
+                 cut -d'|' -f2 | sort -n | tr '\n' ' ')
+    expected_side_chain=$(seq $((last_out + 1)) $((last_out + channels)) | tr '\n' ' ')
+    [ "$side_chain" = "$expected_side_chain" ] \
+        || fail "$variant: side-chain inputs at ports '$side_chain', expected '$expected_side_chain'"
     grep -q '^ControlPortOutputPortdesignated|[0-9]*|latency|' "$work/$variant.ports" || fail "$variant: no designated latency output"
-    [ $status -eq 0 ] && echo "PASS $variant ($uri): $controls control inputs as expected, latency output, $channels in / $channels out"
+    [ $status -eq 0 ] && echo "PASS $variant ($uri): $controls control inputs as expected, latency output, $channels in / $channels out / $channels side chain"
 done
 exit $status

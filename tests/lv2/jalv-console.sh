@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The LV2 in jalv's console on a private JACK server with the dummy driver: jalv lists the
 # parameters as controls, and "set threshold -30" changes what comes out while a sine
-# plays through it.
+# plays through it. Then the detector listens to the side chain: unconnected, it hears
+# silence and nothing is reduced; with the sine connected to the side-chain ports too, the
+# main input is reduced as by its own detector.
 # usage: jalv-console.sh <kelvane-render> <Kelvane.lv2 bundle>
 set -euo pipefail
 render=$1 bundle=$2
@@ -65,6 +67,19 @@ if awk -v b="$before" -v a="$after" 'BEGIN { exit !(b - a > 3) }'; then
     echo "PASS: \"set threshold -30\" lowered the output by more than 3 dB"
 else
     echo "FAIL: \"set threshold -30\" did not lower the output by more than 3 dB"; status=1
+fi
+echo "set scSource 1" >&7
+sleep 1
+unkeyed=$(output_rms unkeyed)
+jack_connect jack_simple_client:output1 kelvane:sc_l
+jack_connect jack_simple_client:output2 kelvane:sc_r
+sleep 1
+keyed=$(output_rms keyed)
+echo "output RMS keyed from the side chain: $unkeyed dBFS unconnected, $keyed dBFS with the sine connected"
+if awk -v u="$unkeyed" -v k="$keyed" -v a="$after" 'BEGIN { exit !(u - k > 3 && (k - a) ^ 2 < 0.25) }'; then
+    echo "PASS: the sine on the side-chain ports ducks the main input as its own detector did"
+else
+    echo "FAIL: the side chain did not duck the main input by the internal detector's amount"; status=1
 fi
 echo "quit" >&7
 exit $status

@@ -18,6 +18,16 @@ juce::StringArray parameterNames()
     return names;
 }
 
+/** The parameters random automation moves: all but the side-chain listen, which with
+    nothing on the side chain makes the output silent, the mark these checks read as a
+    guard trip. */
+juce::Array<juce::AudioProcessorParameter*> automatedParameters (juce::AudioPluginInstance& instance)
+{
+    auto params = instance.getParameters();
+    params.removeFirstMatchingValue (findParameter (instance, "SC Listen"));
+    return params;
+}
+
 CheckResult pass (const juce::String& detail) { return { true, detail }; }
 CheckResult fail (const juce::String& detail) { return { false, detail }; }
 
@@ -81,11 +91,18 @@ CheckResult parameters (const PluginSource& source)
 CheckResult buses (const PluginSource& source)
 {
     using Set = juce::AudioChannelSet;
-    struct Offer { const char* name; Set in, out; bool mustAccept, mustRefuse; };
-    const Offer offers[] = { { "2/2", Set::stereo(), Set::stereo(), true, false },
-                             { "1/1", Set::mono(), Set::mono(), false, false },
-                             { "2/1", Set::stereo(), Set::mono(), false, true },
-                             { "1/2", Set::mono(), Set::stereo(), false, true } };
+    // The side chain's bus, where the format has one, disabled or enabled: a VST3 host
+    // may enable it, so the VST3 must take it mono or stereo.
+    const bool sideChainMustWork = ! source.isLv2();
+    struct Offer { const char* name; Set in, sideChain, out; bool mustAccept, mustRefuse; };
+    const Offer offers[] = { { "2/2", Set::stereo(), Set::disabled(), Set::stereo(), true, false },
+                             { "1/1", Set::mono(), Set::disabled(), Set::mono(), false, false },
+                             { "2/1", Set::stereo(), Set::disabled(), Set::mono(), false, true },
+                             { "1/2", Set::mono(), Set::disabled(), Set::stereo(), false, true },
+                             { "2+2/2", Set::stereo(), Set::stereo(), Set::stereo(), sideChainMustWork, false },
+                             { "2+1/2", Set::stereo(), Set::mono(), Set::stereo(), sideChainMustWork, false },
+                             { "1+1/1", Set::mono(), Set::mono(), Set::mono(), false, false },
+                             { "2+3/2", Set::stereo(), Set::createLCR(), Set::stereo(), false, true } };
     juce::StringArray accepted, refused, problems;
     for (const auto& offer : offers)
     {
@@ -94,10 +111,15 @@ CheckResult buses (const PluginSource& source)
         if (instance == nullptr)
             return fail (error);
 
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (offer.in);
-        layout.outputBuses.add (offer.out);
-        if (! instance->setBusesLayout (layout))
+        // The main buses as offered, the side chain's too where there is one, and any
+        // other bus as the plug-in has it.
+        auto layout = instance->getBusesLayout();
+        layout.inputBuses.getReference (0) = offer.in;
+        layout.outputBuses.getReference (0) = offer.out;
+        const bool hasSideChainBus = layout.inputBuses.size() > 1;
+        if (hasSideChainBus)
+            layout.inputBuses.getReference (1) = offer.sideChain;
+        if ((! hasSideChainBus && ! offer.sideChain.isDisabled()) || ! instance->setBusesLayout (layout))
         {
             refused.add (offer.name);
             if (offer.mustAccept)
@@ -183,7 +205,7 @@ CheckResult automation (const PluginSource& source)
         return fail (error);
 
     Driver driver (*instance, 48000.0, 512, 7);
-    const auto& params = instance->getParameters();
+    const auto params = automatedParameters (*instance);
     for (int block = 0; block < 3000; ++block)
     {
         for (int k = driver.random.nextInt (4); k >= 0; --k)
@@ -373,7 +395,7 @@ CheckResult threads (const PluginSource& source)
     std::atomic<int> writes { 0 };
     std::thread writer ([&] {
         juce::Random random (17);
-        const auto& params = instance->getParameters();
+        const auto params = automatedParameters (*instance);
         while (! audioDone.load())
         {
             params[random.nextInt (params.size())]->setValue (random.nextFloat());

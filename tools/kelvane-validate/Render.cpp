@@ -22,9 +22,9 @@ juce::String renderFile (const PluginSource& source, const juce::File& input, co
         return error;
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    auto layout = instance->getBusesLayout(); // any bus but the main ones as the plug-in has it
+    layout.inputBuses.getReference (0) = set;
+    layout.outputBuses.getReference (0) = set;
     if (! instance->setBusesLayout (layout))
         return "the plug-in refuses " + juce::String (channels) + " channels in this format";
 

@@ -91,7 +91,7 @@ void BatchRender::render (Item& item)
             processor = std::make_unique<VcaProcessor>();
         }
         settings.applyTo (*processor);
-        item.result = FileRender::run (item.input, item.output, *processor, job.blockSize, job.bits,
+        item.result = FileRender::run (item.input, item.output, sideChainOf (job), *processor, job.blockSize, job.bits,
                                        [&item] (double f) { item.fraction = std::max (f, 0.0); });
     }
     catch (const std::exception& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OfflineRender.h"
+#include "SideChainFile.h"
 
 #include <optional>
 
@@ -22,9 +23,11 @@ public:
         double seconds() const { return sampleRate > 0.0 ? (double) summary.lengthSamples / sampleRate : 0.0; }
     };
 
-    /** input, output: a file, or none for standard input or output. Throws CliError. */
+    /** input, output: a file, or none for standard input or output; sideChain: the file
+        the detector may be keyed from. Throws CliError. */
     static Result run (const std::optional<juce::File>& input, const std::optional<juce::File>& output,
-                       VcaProcessor& processor, int blockSize, int bits, const OfflineRender::Progress& progress);
+                       const std::optional<SideChainFile>& sideChain, VcaProcessor& processor, int blockSize, int bits,
+                       const OfflineRender::Progress& progress);
 
     /** Whether two names lead to the same file (a link or another spelling included). */
     static bool sameFile (const juce::File& a, const juce::File& b);

@@ -43,7 +43,7 @@ void render (const RenderJob& job, VcaProcessor& processor)
     const auto input = job.inputIsPipe ? std::nullopt : std::optional<juce::File> (job.input);
     const auto output = job.outputIsPipe ? std::nullopt : std::optional<juce::File> (job.output);
     std::optional<ProgressBar> bar (secondsBeforeABar);
-    const auto result = FileRender::run (input, output, processor, job.blockSize, job.bits,
+    const auto result = FileRender::run (input, output, sideChainOf (job), processor, job.blockSize, job.bits,
                                          [&] (double f) { bar->update (f); });
     bar.reset();
     // With the audio on stdout, the summary goes to stderr.
@@ -107,6 +107,8 @@ int run (const juce::StringArray& args)
         return 0;
     }
     const auto job = RenderCommandLine().parse (args);
+    if (const auto sideChain = sideChainOf (job))
+        sideChain->check(); // before any file is rendered
     const RenderSettings settings (job);
 
     // The settings are tried on this processor first, so a bad one stops the run before any file.

@@ -8,26 +8,35 @@ namespace render
 
 OfflineRender::OfflineRender (VcaProcessor& processorToRun, int size) : processor (processorToRun), blockSize (size) {}
 
-void OfflineRender::prepare (VcaProcessor& target, const juce::AudioFormatReader& reader, int size)
+namespace
 {
-    const auto layout = reader.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (layout);
-    buses.outputBuses.add (layout);
-    target.setBusesLayout (buses);
+/** Channels first to first + count of a block, as a buffer of their own (no copy). */
+juce::AudioBuffer<float> channelsOf (juce::AudioBuffer<float>& block, int first, int count)
+{
+    return { block.getArrayOfWritePointers() + first, count, block.getNumSamples() };
+}
+} // namespace
+
+void OfflineRender::prepare (VcaProcessor& target, const juce::AudioFormatReader& reader, int size, int sideChainChannels)
+{
+    target.setBusesLayout (VcaProcessor::layoutFor (reader.numChannels == 1 ? 1 : 2, sideChainChannels));
     target.setNonRealtime (true);
     target.setRateAndBufferSizeDetails (reader.sampleRate, size);
     target.prepareToPlay (reader.sampleRate, size);
 }
 
-RenderSummary OfflineRender::run (AudioInput& input, juce::AudioFormatWriter& writer, const Progress& progress)
+RenderSummary OfflineRender::run (AudioInput& input, AudioInput* sideChain, juce::AudioFormatWriter& writer,
+                                  const Progress& progress)
 {
-    prepare (processor, input.format(), blockSize);
+    const int channels = (int) input.format().numChannels;
+    const int sideChainChannels = sideChain != nullptr ? (int) sideChain->format().numChannels : 0;
+    prepare (processor, input.format(), blockSize, sideChainChannels);
 
     RenderSummary summary;
     summary.latencySamples = processor.getLatencySamples();
     const auto latency = (juce::int64) summary.latencySamples;
-    juce::AudioBuffer<float> block ((int) input.format().numChannels, blockSize);
+    // The input's channels, then the side chain's, as a host hands the buses over.
+    juce::AudioBuffer<float> block (channels + sideChainChannels, blockSize);
     juce::MidiBuffer midi;
     bool inputEnded = false;
 
@@ -39,8 +48,14 @@ RenderSummary OfflineRender::run (AudioInput& input, juce::AudioFormatWriter& wr
         // Past the end the input gives silence: that is the tail flush.
         if (inputEnded)
             block.clear();
-        const int got = inputEnded ? 0 : input.read (block, blockSize);
-        summary.input.add (block, 0, got);
+        auto audio = channelsOf (block, 0, channels);
+        const int got = inputEnded ? 0 : input.read (audio, blockSize);
+        if (sideChain != nullptr && ! inputEnded)
+        {
+            auto key = channelsOf (block, channels, sideChainChannels);
+            sideChain->read (key, blockSize); // silence past its end, as past the input's
+        }
+        summary.input.add (audio, 0, got);
         summary.lengthSamples += got;
         inputEnded = inputEnded || got < blockSize;
         const int n = inputEnded ? (int) std::min<juce::int64> (blockSize, summary.lengthSamples + latency - pos) : blockSize;
@@ -49,14 +64,15 @@ RenderSummary OfflineRender::run (AudioInput& input, juce::AudioFormatWriter& wr
         block.setSize (block.getNumChannels(), n, true, false, true);
 
         processor.processBlock (block, midi);
+        const auto output = channelsOf (block, 0, channels);
         summary.largestReductionDb = std::min (summary.largestReductionDb, processor.meterGrDb.load());
 
         // The first latency samples of output belong before the input's first sample.
         const int skip = (int) juce::jlimit<juce::int64> (0, n, latency - pos);
         if (n > skip)
         {
-            summary.output.add (block, skip, n - skip);
-            if (! writer.writeFromAudioSampleBuffer (block, skip, n - skip))
+            summary.output.add (output, skip, n - skip);
+            if (! writer.writeFromAudioSampleBuffer (output, skip, n - skip))
                 throw fileError ("writing the output failed (disk full, or the reader of the pipe has gone)");
         }
         pos += n;

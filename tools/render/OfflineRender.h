@@ -36,12 +36,14 @@ public:
 
     OfflineRender (VcaProcessor& processorToRun, int blockSize);
 
-    /** Prepares the processor for the input's rate and channels, then renders. Throws
-        CliError (file) when the output cannot be written. */
-    RenderSummary run (AudioInput& input, juce::AudioFormatWriter& writer, const Progress& progress);
+    /** Prepares the processor for the input's rate and channels, then renders; the side
+        chain, unless null, feeds the processor's side-chain input sample for sample with
+        the input. Throws CliError (file) when the output cannot be written. */
+    RenderSummary run (AudioInput& input, AudioInput* sideChain, juce::AudioFormatWriter& writer, const Progress& progress);
 
-    /** Prepares a processor as a host's offline bounce does, for the reader's rate and channels. */
-    static void prepare (VcaProcessor&, const juce::AudioFormatReader& reader, int blockSize);
+    /** Prepares a processor as a host's offline bounce does, for the reader's rate and
+        channels and a side chain of sideChainChannels (0: none). */
+    static void prepare (VcaProcessor&, const juce::AudioFormatReader& reader, int blockSize, int sideChainChannels = 0);
 
 private:
     VcaProcessor& processor;

@@ -43,6 +43,7 @@ RenderCommandLine::RenderCommandLine()
     options = {
         { "--set", [] (RenderJob& job, const juce::String& v) { job.settings.add (v); } },
         { "--state", [] (RenderJob& job, const juce::String& v) { job.stateFile = fromHere (v); } },
+        { "--sidechain", [] (RenderJob& job, const juce::String& v) { job.sideChain = fromHere (v); } },
         { "--block", [] (RenderJob& job, const juce::String& v) { job.blockSize = wholeNumber ("--block", v, 1, 65536); } },
         { "--bits",
           [] (RenderJob& job, const juce::String& v) {
@@ -143,7 +144,7 @@ void RenderCommandLine::checkBatch (RenderJob& job, const juce::StringArray& pos
 
 juce::String RenderCommandLine::usage()
 {
-    return "usage: kelvane-render IN OUT.wav | IN... -o DIR [--jobs N] [--state FILE] [--set id=value]..."
+    return "usage: kelvane-render IN OUT.wav | IN... -o DIR [--jobs N] [--state FILE] [--sidechain FILE] [--set id=value]..."
            " [--block N] [--bits 16|24|32] | --assist IN [--bpm N] [--assist-apply OUT.wav] | --list | --version";
 }
 
@@ -153,7 +154,7 @@ juce::String RenderCommandLine::help()
         "       kelvane-render IN... -o DIR [--jobs N] [options]\n"
         "       kelvane-render --assist IN [--bpm N] [--assist-apply OUT.wav] [options]\n"
         "       kelvane-render --list | --version | --help\n"
-        "options: [--state FILE] [--set id=value]... [--block N] [--bits 16|24|32]\n\n"
+        "options: [--state FILE] [--sidechain FILE] [--set id=value]... [--block N] [--bits 16|24|32]\n\n"
         "Runs Kelvane over IN (WAV, AIFF or FLAC; mono or stereo) as an offline bounce does and\n"
         "writes OUT as WAV, lined up with IN (latency compensated, tail flushed).\n\n"
         "  IN OUT.wav       one file; \"-\" as IN reads WAV from standard input, \"-\" as OUT\n"
@@ -163,6 +164,9 @@ juce::String RenderCommandLine::help()
         "  --jobs N         files rendered at once in a batch (default: the number of cores)\n"
         "  --state FILE     start from a saved state: \"Save current state...\" in the Standalone,\n"
         "                   its settings file (~/.config/Kelvane.settings) or a plug-in state blob\n"
+        "  --sidechain FILE the side-chain input (mono or stereo, at IN's rate) for every IN: the\n"
+        "                   detector hears it with scSource=External, the output is it with\n"
+        "                   scListen=on; silence after its end, the rest ignored after IN's\n"
         "  --set id=value   a parameter in its own units: threshold=-24, attack=10, ratio=8,\n"
         "                   osRender=32x, vuRef=-24, releaseAuto=on (repeatable; after --state)\n"
         "  --block N        block size handed to the processor (default 512)\n"
@@ -174,7 +178,7 @@ juce::String RenderCommandLine::help()
         "  --bpm N          the host tempo: the pass listens for 32 beats (4 to 12 s; 10 s without)\n"
         "  --assist-apply OUT.wav   then renders IN to OUT with the proposal applied\n\n"
         "Exit code: 0 when every file was rendered, 1 when a file could not be read or written,\n"
-        "2 for a wrong command line.\n";
+        "2 for a wrong command line or a side-chain file that cannot be used.\n";
 }
 
 } // namespace render

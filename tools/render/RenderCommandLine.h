@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SideChainFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -22,6 +24,7 @@ struct RenderJob
     int jobs = 1; // renders at a time in a batch
 
     std::optional<juce::File> stateFile; // a saved state the settings start from
+    std::optional<juce::File> sideChain; // the detector's key for every input (--sidechain)
     juce::StringArray settings;          // "id=value", applied in order after the state
     int blockSize = 512;
     int bits = 32;                       // 32 is float; 16 and 24 are integer PCM
@@ -31,6 +34,12 @@ struct RenderJob
     bool assist = false, assistApply = false;
     std::optional<double> bpm;
 };
+
+/** The job's side-chain file, if it names one. */
+inline std::optional<SideChainFile> sideChainOf (const RenderJob& job)
+{
+    return job.sideChain.has_value() ? std::optional<SideChainFile> (*job.sideChain) : std::nullopt;
+}
 
 /** Turns the arguments into a RenderJob. Options live in a table, so a new mode is one
     more row. Throws CliError (usage) with a one-line message. */
