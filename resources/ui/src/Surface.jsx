@@ -6,7 +6,7 @@ import { applyLayout, defaultState } from './layout.js';
 import { FINE_SCALE, KNOBS, beginDrag, defaultPatch, dragStep, wheelStep } from './knobs.js';
 import { entryChange, parseEntry } from './entry.js';
 import { createIdleGestures } from './gestures.js';
-import { DEPTHS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from './menus.js';
+import { DEPTHS, OS_LIVE_ITEMS, OS_RENDER_ITEMS, SC_SOURCES, VU_REF_ITEMS, closeMenus, menuStep, scSourceLabel, toggleMenu, vuRefLabel } from './menus.js';
 import { TICK_MS, createMeters, demoTargets, faces, stepMeters, takeGR, takeVU } from './meters.js';
 import {
   ASSISTED, DEMO_TIMEOUT_MS, LIVE_TIMEOUT_MS, assistLook, assistPress, demoProposal, glideAt, hostAssistPatch, isFresh,
@@ -19,7 +19,7 @@ import { Header } from './components/Header.jsx';
 import { Knob } from './components/Knob.jsx';
 import { RatioButtons } from './components/RatioButtons.jsx';
 import { Dropdown } from './components/Dropdown.jsx';
-import { GlobalBox } from './components/GlobalBox.jsx';
+import { SwitchBox } from './components/SwitchBox.jsx';
 import { HelpButtons } from './components/HelpButtons.jsx';
 import { VuFace, createDial, paintDial } from './components/VuFace.jsx';
 import { AssistPanel } from './components/AssistPanel.jsx';
@@ -27,13 +27,15 @@ import { GuidanceRow } from './components/GuidanceRow.jsx';
 import { Tooltip } from './components/Tooltip.jsx';
 import { Notice } from './components/Notice.jsx';
 import { SizeChoice } from './components/SizeChoice.jsx';
-import { MANUAL_NOTICES, NOTICE_MS } from './notices.js';
+import { LISTEN_TAG, MANUAL_NOTICES, NOTICE_MS, SC_MISSING_NOTICE } from './notices.js';
 
 const INITIAL_STATE = {
   ...defaultState(),
   refOpen: false,
   osLiveOpen: false,
   osRenderOpen: false,
+  scSourceOpen: false,
+  scMissing: false, // the host hears nothing on the side-chain the detector listens to
   t: 0,
   reading: null,
   assist: 'idle',
@@ -375,6 +377,7 @@ export class Surface extends Component {
   stepOsRender = this.stepMenu('osRender', 'os.render', OS_RENDER_ITEMS);
   stepRef = this.stepMenu('vuRef', 'vu.ref', VU_REF_ITEMS);
   stepDepth = this.stepMenu('assistInt', 'assist.intensity', DEPTHS);
+  stepScSource = this.stepMenu('scSource', 'sc.source', SC_SOURCES);
 
   pickDepth = (name) => this.changeOnce({ assistInt: name, asMenu: false }, 'assist.intensity', name);
 
@@ -421,6 +424,9 @@ export class Surface extends Component {
   flipTooltips = () => this.change({ tooltips: !this.state.tooltips }, 'help.tooltips', !this.state.tooltips);
   openManual = () => report('help.manual', 1);
   flipGlobal = () => this.changeOnce({ global: !this.state.global }, 'os.global', !this.state.global);
+  flipScListen = () => this.changeOnce({ scListen: !this.state.scListen }, 'sc.listen', !this.state.scListen);
+  toggleScSource = this.toggle('scSourceOpen');
+  pickScSource = this.pick('scSource', 'scSourceOpen', 'sc.source');
   toggleOsLive = this.toggle('osLiveOpen');
   toggleOsRender = this.toggle('osRenderOpen');
   toggleRef = this.toggle('refOpen');
@@ -436,6 +442,7 @@ export class Surface extends Component {
       <div id="op-root" data-skin="dark" ref={(el) => { this.rootRef = el; }}
         onMouseMove={this.trackTooltip} onMouseLeave={this.hideTooltip}>
         <Header><SizeChoice size={s.uiSize} fits={s.uiFits} onPick={this.pickSize} /></Header>
+        {s.scMissing && <div className="sc-notice" role="status">{SC_MISSING_NOTICE}</div>}
         <div className="knob-row">
           <div className="col col-in">
             <VuFace {...FACE_LOOK.in} meter="in" dial={this.dials.in} />
@@ -455,10 +462,10 @@ export class Surface extends Component {
             <RatioButtons ratio={s.ratio} layoutRev={s.layoutRev} onPick={this.pickRatio} />
             <div className="label ratio-caption">RATIO</div>
           </div>
-          <div className="col col-out">
+          <div className={'col col-out' + (s.scListen ? ' listening' : '')}>
             <HelpButtons tooltips={s.tooltips} onTooltips={this.flipTooltips} onManual={this.openManual} />
             {s.notice && <Notice text={s.notice} />}
-            <VuFace {...FACE_LOOK.out} meter="out" dial={this.dials.out} />
+            <VuFace {...FACE_LOOK.out} tag={s.scListen ? LISTEN_TAG : FACE_LOOK.out.tag} meter="out" dial={this.dials.out} />
             {this.knob('output.gain', look)}
             <div className="label big-label">OUTPUT GAIN</div>
           </div>
@@ -470,7 +477,14 @@ export class Surface extends Component {
               itemClass="os-item" onToggle={this.toggleOsLive} onPick={this.pickOsLive} onStep={this.stepOsLive} />
             <Dropdown bind="os.render" label="OS RENDER" items={OS_RENDER_ITEMS} layoutRev={s.layoutRev} value={s.osRender} open={s.osRenderOpen}
               itemClass="os-item" onToggle={this.toggleOsRender} onPick={this.pickOsRender} onStep={this.stepOsRender} />
-            <GlobalBox on={s.global} onFlip={this.flipGlobal} />
+            <SwitchBox bind="os.global" label="GLOBAL" on={s.global} onFlip={this.flipGlobal} />
+          </div>
+          <div className="sc-cluster">
+            <Dropdown bind="sc.source" label="SC SOURCE" items={SC_SOURCES} layoutRev={s.layoutRev} value={s.scSource} show={scSourceLabel}
+              open={s.scSourceOpen} itemClass="os-item" onToggle={this.toggleScSource} onPick={this.pickScSource} onStep={this.stepScSource} />
+            <div className="sc-listen">
+              <SwitchBox bind="sc.listen" label="LISTEN" on={s.scListen} onFlip={this.flipScListen} />
+            </div>
           </div>
           <div className="assist-area">
             <AssistPanel look={look} depth={s.assistInt} menuOpen={s.asMenu} onPress={this.pressAssist}
@@ -479,6 +493,10 @@ export class Surface extends Component {
               {this.knob('mix.wetdry', look, { bound: false })}
               <span className="mix-label">MIX</span>
             </div>
+          </div>
+          <div className="link-group" data-bind="sc.link">
+            {this.knob('sc.link', look, { bound: false })}
+            <span className="mix-label">LINK</span>
           </div>
           <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} layoutRev={s.layoutRev} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
             itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />

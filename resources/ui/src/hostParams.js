@@ -1,7 +1,7 @@
 // How a value sent by the host through SV.setParam becomes surface state.
 // Returns the state patch, or null when the value is ignored. Never throws.
 import { clamp, toNumber } from './numbers.js';
-import { DEPTHS, RATIOS } from './menus.js';
+import { DEPTHS, RATIOS, SC_SOURCES } from './menus.js';
 import { KNOBS } from './knobs.js';
 import { defaultState } from './layout.js';
 
@@ -36,6 +36,11 @@ function ratio(v) {
   return { ratio: RATIOS.includes(text) ? text : defaultState().ratio };
 }
 
+function scSource(v) {
+  const text = String(v);
+  return SC_SOURCES.includes(text) ? { scSource: text } : null;
+}
+
 // A number picks by index; text must name a depth in any letter case.
 function depth(v) {
   const name = typeof v === 'number' ? DEPTHS[v] : String(v).toUpperCase();
@@ -67,6 +72,10 @@ const ACCEPT = {
   'comp.release': release,
   'sc.hpfilter': clamped('sc.hpfilter'),
   'mix.wetdry': clamped('mix.wetdry'),
+  'sc.link': clamped('sc.link'),
+  'sc.source': scSource,
+  'sc.listen': flag('scListen'),
+  'sc.missing': flag('scMissing'),
   'comp.ratio': ratio,
   'os.live': label('osLive'),
   'os.render': label('osRender'),

@@ -19,6 +19,7 @@ const PAGE_KNOBS = [
   { bind: 'comp.release', field: 'releaseMs', label: 'RELEASE', size: 64 },
   { bind: 'sc.hpfilter', field: 'hpFreq', label: 'HP FILTER', size: 64 },
   { bind: 'mix.wetdry', field: 'wetDry', label: 'MIX', size: 48 },
+  { bind: 'sc.link', field: 'stereoLink', label: 'LINK', size: 40 },
 ];
 
 export const KNOBS = Object.fromEntries(PAGE_KNOBS.map((knob) =>
@@ -110,6 +111,8 @@ export function readout(knob, state) {
       return v <= knob.min ? { text: 'OFF', unit: '', size: 10, color: PINK } : { text: whole(v), unit: 'Hz', size: 13, color: PINK };
     case 'mix.wetdry':
       return { text: whole(100 * v) + '%', unit: '', size: 11, color: '#F4C0D1' };
+    case 'sc.link':
+      return { text: whole(v) + '%', unit: '', size: 10, color: '#F4C0D1' };
     default: // THRESH
       return { text: whole(v), unit: 'dB', size: 13, color: PINK };
   }

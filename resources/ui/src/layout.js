@@ -7,9 +7,11 @@ import { takeDepthTargets } from './depths.js';
 import { STARTING_LAYOUT, defaultIndexOf, entryFor, rangeOf } from './parameters.js';
 
 // The state fields of the page's switches, by bind key; knobs name theirs in KNOBS.
-const SWITCH_FIELDS = { 'comp.release': 'relAuto', 'os.global': 'global' };
+const SWITCH_FIELDS = { 'comp.release': 'relAuto', 'os.global': 'global', 'sc.listen': 'scListen' };
 // The state fields of the page's choice lists, by bind key.
-const CHOICE_FIELDS = { 'comp.ratio': 'ratio', 'os.live': 'osLive', 'os.render': 'osRender', 'vu.ref': 'vuRef', 'assist.intensity': 'assistInt' };
+const CHOICE_FIELDS = {
+  'comp.ratio': 'ratio', 'os.live': 'osLive', 'os.render': 'osRender', 'vu.ref': 'vuRef', 'assist.intensity': 'assistInt', 'sc.source': 'scSource',
+};
 
 let current = STARTING_LAYOUT;
 

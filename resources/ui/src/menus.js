@@ -12,6 +12,7 @@ const CHOICE_FORMS = {
   'os.render': factor,
   'vu.ref': (name) => parseInt(name, 10),
   'assist.intensity': (name) => String(name).toUpperCase(),
+  'sc.source': String,
 };
 
 // The page's entries for the choices of the control `bind` in a layout, or null.
@@ -27,6 +28,7 @@ export const OS_LIVE_ITEMS = startingList('os.live');
 export const OS_RENDER_ITEMS = startingList('os.render');
 export const VU_REF_ITEMS = startingList('vu.ref');
 export const DEPTHS = startingList('assist.intensity');
+export const SC_SOURCES = startingList('sc.source');
 
 // The lists by the bind key of the control that shows them.
 export const CHOICE_LISTS = {
@@ -35,7 +37,11 @@ export const CHOICE_LISTS = {
   'os.render': OS_RENDER_ITEMS,
   'vu.ref': VU_REF_ITEMS,
   'assist.intensity': DEPTHS,
+  'sc.source': SC_SOURCES,
 };
+
+// The side-chain source as its menu shows it: "Internal" reads INT.
+export const scSourceLabel = (name) => String(name).slice(0, 3).toUpperCase();
 
 export function vuRefLabel(db) {
   return (db < 0 ? MINUS : '') + Math.abs(db) + ' dB';
@@ -43,14 +49,15 @@ export function vuRefLabel(db) {
 
 // Opening a menu closes these others; closing one touches nothing else.
 const CLOSES_ON_OPEN = {
-  osLiveOpen: ['osRenderOpen'],
-  osRenderOpen: ['osLiveOpen'],
+  osLiveOpen: ['osRenderOpen', 'scSourceOpen'],
+  osRenderOpen: ['osLiveOpen', 'scSourceOpen'],
+  scSourceOpen: ['osLiveOpen', 'osRenderOpen'],
   refOpen: [],
-  asMenu: ['osLiveOpen', 'osRenderOpen', 'refOpen'],
+  asMenu: ['osLiveOpen', 'osRenderOpen', 'scSourceOpen', 'refOpen'],
 };
 
 // Each menu's open flag and the bind key of the control that holds it.
-const MENU_OF_FLAG = { osLiveOpen: 'os.live', osRenderOpen: 'os.render', refOpen: 'vu.ref', asMenu: 'assist.intensity' };
+const MENU_OF_FLAG = { osLiveOpen: 'os.live', osRenderOpen: 'os.render', scSourceOpen: 'sc.source', refOpen: 'vu.ref', asMenu: 'assist.intensity' };
 
 // State patch closing every open menu except the one of the control `keepBind`
 // (a click inside that menu is its own business); null when nothing changes.

@@ -174,7 +174,7 @@ describe('buttons and menus', () => {
     const globalBox = page.locator('[data-bind="os.global"]');
     await globalBox.click();
     assert.equal(await globalBox.evaluate((e) => e.classList.contains('on')), true);
-    await globalBox.locator('.global-label').click();
+    await globalBox.locator('.switch-label').click();
     const tips = page.locator('[data-bind="help.tooltips"]');
     await tips.click();
     assert.equal(await tips.evaluate((e) => getComputedStyle(e).color), 'rgb(237, 147, 177)');
@@ -243,7 +243,7 @@ describe('host values', () => {
     assert.equal(await menuHead(page, 'os.live').locator('.menu-value').textContent(), '2\u00d7');
     assert.equal(await menuHead(page, 'os.render').locator('.menu-value').textContent(), '64\u00d7');
     assert.equal(await menuHead(page, 'vu.ref').locator('.menu-value').textContent(), MINUS + '24 dB');
-    assert.equal(await page.locator('.global.on').count(), 1);
+    assert.equal(await page.locator('[data-bind="os.global"].on').count(), 1);
     assert.equal(await page.locator('#op-root').getAttribute('data-skin'), 'dark');
     assert.deepEqual(await reports.take(), []);
     assert.deepEqual(errors, []);
@@ -256,6 +256,68 @@ describe('host values', () => {
     assert.equal(await readoutOf(page, 'comp.release').textContent(), '2000');
     const unlit = await page.locator('svg[data-bind="comp.release"] rect[fill="#4F4F4F"]').count();
     assert.equal(unlit, 0);
+    await page.close();
+  });
+});
+
+describe('side-chain controls', () => {
+  test('source, listen and link report to the host and show what it sets', async () => {
+    const { page, reports } = await surfaceWithRecorder();
+    await menuHead(page, 'sc.source').click();
+    assert.deepEqual(await menuList(page, 'sc.source').locator('.menu-item').allTextContents(), ['INT', 'EXT']);
+    await menuList(page, 'sc.source').locator('.menu-item', { hasText: 'EXT' }).click();
+    const listen = page.locator('[data-bind="sc.listen"]');
+    await listen.click();
+    await dragKnob(page, 'sc.link', [-20, -40]);
+    const sent = await reports.take();
+    assert.deepEqual(sent.slice(0, 2), [['sc.source', 'External'], ['sc.listen', true]]);
+    const links = sent.slice(2);
+    assert.ok(links.length > 0 && links.every(([bind]) => bind === 'sc.link'), JSON.stringify(sent));
+    assert.ok(links.at(-1)[1] < 100, JSON.stringify(links));
+
+    // Listening, the output meter says it carries the side-chain.
+    const outTag = page.locator('[data-meter="out"] .vu-tag');
+    assert.equal(await outTag.textContent(), 'SC LISTEN');
+    await page.evaluate(() => {
+      window.SV.setParam('sc.listen', false);
+      window.SV.setParam('sc.source', 'Internal');
+      window.SV.setParam('sc.link', 35);
+    });
+    assert.equal(await outTag.textContent(), 'OUTPUT');
+    assert.equal(await listen.evaluate((e) => e.classList.contains('on')), false);
+    assert.equal(await menuHead(page, 'sc.source').textContent(), 'INT\u25be');
+    assert.equal(await readoutOf(page, 'sc.link').textContent(), '35%');
+    await page.close();
+  });
+
+  test('the host\'s word that the side-chain is silent shows one line until it takes it back', async () => {
+    const { page } = await openSurface(session.context);
+    const notice = page.locator('.sc-notice');
+    assert.equal(await notice.count(), 0);
+    await page.evaluate(() => window.SV.setParam('sc.missing', true));
+    assert.equal(await notice.textContent(), 'No side-chain signal: route a track to Kelvane\u2019s side-chain input');
+    const box = await notice.boundingBox();
+    assert.ok(box.height < 24, `one line: ${box.height} px`);
+    await screenshot(page, 'surface-sc-missing.png');
+    await page.evaluate(() => window.SV.setParam('sc.missing', false));
+    assert.equal(await notice.count(), 0);
+    await page.close();
+  });
+
+  test('every control has a place of its own', async () => {
+    const { page } = await openSurface(session.context);
+    const boxes = await page.evaluate(() => [...document.querySelectorAll('[data-bind]')]
+      .filter((e) => !e.parentElement.closest('[data-bind]'))
+      .map((e) => { const r = e.getBoundingClientRect(); return { bind: e.dataset.bind, l: r.left, t: r.top, r: r.right, b: r.bottom }; }));
+    assert.ok(boxes.some((b) => b.bind === 'sc.link') && boxes.some((b) => b.bind === 'sc.source'));
+    const overlaps = [];
+    for (const [i, a] of boxes.entries()) {
+      for (const b of boxes.slice(i + 1)) {
+        // A knob's dial and its readout are two elements of one control.
+        if (a.bind !== b.bind && a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b) overlaps.push(`${a.bind} / ${b.bind}`);
+      }
+    }
+    assert.deepEqual(overlaps, []);
     await page.close();
   });
 });

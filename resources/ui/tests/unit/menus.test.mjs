@@ -2,15 +2,16 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DEPTHS, OS_LIVE_ITEMS, VU_REF_ITEMS, closeMenus, menuStep, toggleMenu, vuRefLabel } from '../../src/menus.js';
 
-const closed = { osLiveOpen: false, osRenderOpen: false, refOpen: false, asMenu: false };
+const closed = { osLiveOpen: false, osRenderOpen: false, scSourceOpen: false, refOpen: false, asMenu: false };
 
 test('opening and closing menus', () => {
   const cases = [
-    ['OS LIVE opens alone', closed, 'osLiveOpen', { osLiveOpen: true, osRenderOpen: false }],
-    ['OS LIVE closes OS RENDER', { ...closed, osRenderOpen: true, refOpen: true }, 'osLiveOpen', { osLiveOpen: true, osRenderOpen: false }],
-    ['OS RENDER closes OS LIVE', { ...closed, osLiveOpen: true }, 'osRenderOpen', { osRenderOpen: true, osLiveOpen: false }],
+    ['OS LIVE opens alone', closed, 'osLiveOpen', { osLiveOpen: true, osRenderOpen: false, scSourceOpen: false }],
+    ['OS LIVE closes OS RENDER', { ...closed, osRenderOpen: true, refOpen: true }, 'osLiveOpen', { osLiveOpen: true, osRenderOpen: false, scSourceOpen: false }],
+    ['OS RENDER closes OS LIVE', { ...closed, osLiveOpen: true }, 'osRenderOpen', { osRenderOpen: true, osLiveOpen: false, scSourceOpen: false }],
+    ['SC SOURCE closes both OS menus', { ...closed, osLiveOpen: true, refOpen: true }, 'scSourceOpen', { scSourceOpen: true, osLiveOpen: false, osRenderOpen: false }],
     ['0 VU REF leaves the others', { ...closed, osLiveOpen: true }, 'refOpen', { refOpen: true }],
-    ['depth menu closes all three', { ...closed, osLiveOpen: true, refOpen: true }, 'asMenu', { asMenu: true, osLiveOpen: false, osRenderOpen: false, refOpen: false }],
+    ['depth menu closes all four', { ...closed, osLiveOpen: true, refOpen: true }, 'asMenu', { asMenu: true, osLiveOpen: false, osRenderOpen: false, scSourceOpen: false, refOpen: false }],
     ['a second click closes only itself', { ...closed, osLiveOpen: true, refOpen: true }, 'osLiveOpen', { osLiveOpen: false }],
   ];
   for (const [name, state, flag, patch] of cases) assert.deepEqual(toggleMenu(state, flag), patch, name);
