@@ -149,6 +149,7 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     setLatencySamples (signalPath.getLatencySamples());
 
     assistRecorder.prepare (newSampleRate);
+    sideChainWatch.prepare (newSampleRate);
     publishMeters();
     startEditorHelperAhead();
 }
@@ -226,7 +227,9 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         sv::InputScrub::replaceNonFinite (buffer.getWritePointer (c), n);
 
     assistRecorder.capture (mainBus);
-    signalPath.process (buffer.getArrayOfWritePointers(), channels, n, readSettings(), nullptr,
+    const auto settings = readSettings();
+    watchSideChain (buffer, channels, sideChainChannels, settings.externalSideChain);
+    signalPath.process (buffer.getArrayOfWritePointers(), channels, n, settings, nullptr,
                         { buffer.getArrayOfReadPointers() + channels, sideChainChannels });
 
     if (signalPath.getOversamplingIndex() != latencyOsIndex)
@@ -235,6 +238,24 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         setLatencySamples (signalPath.getLatencySamples());
     }
     publishMeters();
+}
+
+// Audio thread. The block's peaks are read only while the detector listens to the side
+// chain, so the default path pays nothing for the watch.
+void VcaProcessor::watchSideChain (const juce::AudioBuffer<float>& buffer, int channels, int sideChainChannels,
+                                   bool external) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const auto peakOf = [&] (int first, int count) {
+        float peak = 0.0f;
+        for (int c = first; c < first + count; ++c)
+            peak = std::max (peak, buffer.getMagnitude (c, 0, n));
+        return peak;
+    };
+    if (external)
+        sideChainWatch.feed (true, peakOf (0, channels), peakOf (channels, sideChainChannels), n);
+    else
+        sideChainWatch.feed (false, 0.0f, 0.0f, n);
 }
 
 //==============================================================================

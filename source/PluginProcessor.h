@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "assist/AssistRecorder.h"
+#include "dsp/SideChainWatch.h"
 #include "dsp/SignalPath.h"
 #include "params/ParameterSpec.h"
 #include "webview/SharedHelper.h"
@@ -76,6 +77,10 @@ public:
         switch). Any thread. */
     float rawValue (sv::Param p) const noexcept { return rawOf (p)->load(); }
 
+    /** True while the detector listens to a side chain that has stayed silent for a
+        second of playing audio (none connected, or nothing routed to it). Any thread. */
+    bool sideChainMissing() const noexcept { return sideChainWatch.isMissing(); }
+
 private:
     void startEditorHelperAhead();
     // Each parameter's raw value, by sv::Param.
@@ -83,6 +88,7 @@ private:
     RawParams raw;
 
     sv::SignalPath signalPath;
+    sv::SideChainWatch sideChainWatch;
     // Raised by a state restore; the audio thread's next block starts from the restored
     // settings as a freshly prepared processor does, instead of ramping and gliding to them.
     std::atomic<bool> restorePending { false };
@@ -92,6 +98,7 @@ private:
     RawParams lookUpRawParams();
     const std::atomic<float>* rawOf (sv::Param p) const noexcept { return raw[(size_t) p]; }
     void publishMeters() noexcept;
+    void watchSideChain (const juce::AudioBuffer<float>& buffer, int channels, int sideChainChannels, bool external) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)
 };

@@ -3,11 +3,6 @@
 
 namespace sv
 {
-namespace
-{
-constexpr const char* tooltipsKey = "help.tooltips";
-} // namespace
-
 std::vector<const ParameterSpec*> PageParams::rowsOf (const juce::String& bind)
 {
     // The AUTO switch goes first: a host hears AUTO end before it hears the new time.
@@ -18,13 +13,14 @@ std::vector<const ParameterSpec*> PageParams::rowsOf (const juce::String& bind)
     return rows;
 }
 
-PageParams::PageParams (juce::AudioProcessorValueTreeState& state, std::function<bool()> tooltips)
-    : apvts (state), tooltipsOn (std::move (tooltips))
+PageParams::PageParams (juce::AudioProcessorValueTreeState& state, std::vector<Flag> flags)
+    : apvts (state)
 {
     for (const auto& row : parameterTable)
         if (find (row.bind) == nullptr)
-            keys.push_back ({ row.bind, rowsOf (row.bind) });
-    keys.push_back ({ tooltipsKey, {} });
+            keys.push_back ({ row.bind, rowsOf (row.bind), {} });
+    for (auto& flag : flags)
+        keys.push_back ({ flag.bind, {}, std::move (flag.isOn) });
 }
 
 float PageParams::raw (const ParameterSpec& row) const
@@ -36,7 +32,7 @@ float PageParams::raw (const ParameterSpec& row) const
 juce::String PageParams::literal (const Key& key) const
 {
     if (key.rows.empty())
-        return tooltipsOn() ? "true" : "false";
+        return key.isOn() ? "true" : "false";
     // A key's AUTO switch, while on, is what the page shows.
     const auto* front = key.rows.front();
     if (front->page == ParameterSpec::PageForm::autoSwitch && raw (*front) > 0.5f)

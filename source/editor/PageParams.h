@@ -12,7 +12,7 @@
 namespace sv
 {
 /** The page's value table: every bind key the page shows (the parameter table's keys,
-    then the tooltip switch), how its value is written from the processor's parameters,
+    then the flags), how its value is written from the processor's parameters,
     and what the page shows now. Values are compared as the script literals the page
     receives, so a change the page cannot see is no change.
 
@@ -23,8 +23,15 @@ namespace sv
 class PageParams
 {
 public:
-    /** tooltips reads the tooltip switch, which is not a parameter. */
-    PageParams (juce::AudioProcessorValueTreeState& state, std::function<bool()> tooltips);
+    /** A switch the page shows that is no parameter (the tooltip overlay, a silent
+        side-chain), read each tick. */
+    struct Flag
+    {
+        juce::String bind;
+        std::function<bool()> isOn;
+    };
+
+    PageParams (juce::AudioProcessorValueTreeState& state, std::vector<Flag> flags);
 
     struct Value
     {
@@ -61,11 +68,11 @@ private:
     struct Key
     {
         juce::String bind;
-        std::vector<const ParameterSpec*> rows;
+        std::vector<const ParameterSpec*> rows; // none for a flag
+        std::function<bool()> isOn;             // a flag's reading
     };
 
     juce::AudioProcessorValueTreeState& apvts;
-    std::function<bool()> tooltipsOn;
     std::vector<Key> keys;
     std::map<juce::String, juce::String> shown;
     std::set<juce::String> held;

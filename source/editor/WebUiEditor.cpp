@@ -13,6 +13,9 @@ namespace
 {
 constexpr int pageRequestTick = 15;   // the page is requested on the 16th tick at the latest
 constexpr int screenCheckTicks = 30;  // about once a second: which screen the editor is on
+// The page's switches that are no parameter.
+constexpr const char* tooltipsKey = "help.tooltips";
+constexpr const char* sideChainMissingKey = "sc.missing";
 } // namespace
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
@@ -26,7 +29,9 @@ WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv
     : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts),
       assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener)),
       screenAreaOf (std::move (screenAreaProbe)), screenArea (screenAreaOf (*this)), sizeChoice (sizePrefs.load (screenArea)),
-      pageParams (p.apvts, [&p] { return p.showTooltips; }), onScreen (std::move (isOnScreen))
+      pageParams (p.apvts, { { tooltipsKey, [&p] { return p.showTooltips; } },
+                             { sideChainMissingKey, [&p] { return p.sideChainMissing(); } } }),
+      onScreen (std::move (isOnScreen))
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
@@ -222,7 +227,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     const auto& value = payload[juce::Identifier ("value")];
     if (bind == "assist.run")           startAssist();
     else if (bind == "assist.cancel")   assist.cancel();
-    else if (bind == "help.tooltips")   processorRef.showTooltips = sv::PageValue::isOn (value);
+    else if (bind == tooltipsKey)       processorRef.showTooltips = sv::PageValue::isOn (value);
     else if (bind == "help.manual")     openManual();
     else if (bind == "ui.size")         pickSize (sv::PageValue::numberIn (value));
     else                                takeFromPage (bind, value);

@@ -135,7 +135,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('os.live','4\u00d7');SV.setParam('os.render','16\u00d7');"
                              "SV.setParam('os.global',false);SV.setParam('vu.ref',-18);"
                              "SV.setParam('assist.intensity',1);SV.setParam('sc.source','Internal');"
-                             "SV.setParam('sc.listen',false);SV.setParam('sc.link',100);SV.setParam('help.tooltips',false);}"));
+                             "SV.setParam('sc.listen',false);SV.setParam('sc.link',100);SV.setParam('help.tooltips',false);"
+                             "SV.setParam('sc.missing',false);}"));
 
     setRaw ("inputGain", -3.4f);
     setRaw ("releaseAuto", 1.0f);
@@ -158,7 +159,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('os.live','Off');SV.setParam('os.render','128\u00d7');"
                              "SV.setParam('os.global',true);SV.setParam('vu.ref',-30);"
                              "SV.setParam('assist.intensity',2);SV.setParam('sc.source','External');"
-                             "SV.setParam('sc.listen',true);SV.setParam('sc.link',35);SV.setParam('help.tooltips',true);}"));
+                             "SV.setParam('sc.listen',true);SV.setParam('sc.link',35);SV.setParam('help.tooltips',true);"
+                             "SV.setParam('sc.missing',false);}"));
 }
 
 TEST_F (EditorRefresh, VuReferenceFollowsTheChoice)
@@ -332,4 +334,42 @@ TEST_F (EditorRefresh, OffScreenNothingIsPushedAndShownAgainThePageCatchesUpOnTh
     EXPECT_TRUE (isMeterPush (scripts[0].script));
     EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('comp.threshold',-30.0);SV.setParam('help.tooltips',true);}");
     EXPECT_EQ (tick().size(), 1u);
+}
+
+// The page says so while the detector listens to a side chain that stays silent: after a
+// second of audio with nothing on it, and no longer once the source is the input again.
+TEST_F (EditorRefresh, ASilentExternalSideChainReachesThePageAfterASecondOfAudio)
+{
+    tickUntilPageRequested();
+    announce();
+    setRaw ("scSource", 1.0f);
+    tick();
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    processor.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> audio (2, block);
+    juce::MidiBuffer midi;
+    const auto play = [&] (int blocks) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < block; ++i)
+                for (int c = 0; c < 2; ++c)
+                    audio.setSample (c, i, 0.5f * (float) std::sin (0.06 * (b * block + i)));
+            processor.processBlock (audio, midi);
+        }
+    };
+
+    play (50);
+    EXPECT_TRUE (tick().size() == 1u) << "half a second: nothing yet";
+    play (60);
+    auto scripts = tick();
+    ASSERT_EQ (scripts.size(), 2u);
+    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('sc.missing',true);}");
+
+    setRaw ("scSource", 0.0f);
+    play (1);
+    scripts = tick();
+    ASSERT_EQ (scripts.size(), 2u);
+    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('sc.source','Internal');SV.setParam('sc.missing',false);}");
 }
