@@ -96,11 +96,21 @@ else
 end
 if insert:type() ~= ARDOUR.PluginType[format] then fail("the plug-in on the track is not the " .. format) end
 
--- The index of each parameter, looked up by its name.
+-- The input controls in port order: each one's port (or parameter) number, and its place
+-- among all the plug-in's controls, inputs and outputs, which is the number Ardour's Lua
+-- calls take to get and set a value (the two differ after the first port that is not an
+-- input control: the LV2's latency output, its audio ports).
 local plugin = insert:plugin(0)
-local index = {}
+local inputs, index = {}, {}
+local nth = 0
 for i = 0, plugin:parameter_count() - 1 do
-    if plugin:parameter_is_control(i) and plugin:parameter_is_input(i) then index[plugin:parameter_label(i)] = i end
+    if plugin:parameter_is_control(i) then
+        if plugin:parameter_is_input(i) then
+            inputs[#inputs + 1] = { port = i, nth = nth }
+            index[plugin:parameter_label(i)] = nth
+        end
+        nth = nth + 1
+    end
 end
 for _, s in ipairs(settings) do
     if not index[s.name] then fail("the plug-in has no parameter \"" .. s.name .. "\"") end
@@ -131,15 +141,13 @@ elseif mode == "preset" then
 end
 print(string.format("THRESHOLD %s %.2f", mode, threshold()))
 
-for i = 0, plugin:parameter_count() - 1 do
-    if plugin:parameter_is_control(i) and plugin:parameter_is_input(i) then
-        local _, described = plugin:get_parameter_descriptor(i, ARDOUR.ParameterDescriptor())
-        local d = described[2]
-        print(string.format("PARAM %s|%g|%g|%g|%s|%s|%s|%s", plugin:parameter_label(i),
-                            ARDOUR.LuaAPI.get_plugin_insert_param(insert, i), d.lower, d.upper,
-                            tostring(d.enumeration), tostring(d.integer_step), tostring(d.toggled),
-                            tostring(d.logarithmic)))
-    end
+for _, c in ipairs(inputs) do
+    local _, described = plugin:get_parameter_descriptor(c.port, ARDOUR.ParameterDescriptor())
+    local d = described[2]
+    print(string.format("PARAM %s|%g|%g|%g|%s|%s|%s|%s", plugin:parameter_label(c.port),
+                        ARDOUR.LuaAPI.get_plugin_insert_param(insert, c.nth), d.lower, d.upper,
+                        tostring(d.enumeration), tostring(d.integer_step), tostring(d.toggled),
+                        tostring(d.logarithmic)))
 end
 
 export()

@@ -195,7 +195,8 @@ done
 # release on, ratio to "8" (its fourth choice) and render oversampling to 64x (its seventh).
 # The LV2 shows values in the plug-in's units, in port order, with the host's
 # free-wheeling port after the first fourteen; the VST3 shows each as its place in the
-# parameter's range, 0...1, in the table's order, and adds the framework's bypass switch.
+# parameter's range, 0...1, in the table's order, shows a choice of two as a switch, and
+# adds the framework's bypass switch.
 expected_rows ()
 {
     awk -F'|' -v format="$format" -v moved="threshold=-30 release=450 releaseAuto=1 ratio=3 osRender=6" '
@@ -207,6 +208,8 @@ expected_rows ()
             if (format == "LV2") {
                 printf "%d|%s|%g|%g|%g|%s|%s|%s|%s\n", $12, $2, value, $4, $5, choice, choice, toggle, $9 == "geometric" ? "true" : "false"
             } else {
+                # A VST3 parameter of two steps is a switch to Ardour, a choice of two too.
+                if ($3 == "choice" && split($10, names, ";") == 2) toggle = "true"
                 place = $9 == "geometric" ? log(value / $4) / log($5 / $4) : (value - $4) / ($5 - $4)
                 printf "%d|%s|%g|0|1|false|false|%s|false\n", NR, $2, place, toggle
             }

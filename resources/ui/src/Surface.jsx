@@ -496,7 +496,7 @@ export class Surface extends Component {
           </div>
           <div className="link-group" data-bind="sc.link">
             {this.knob('sc.link', look, { bound: false })}
-            <span className="mix-label">LINK</span>
+            <span className="link-label">LINK</span>
           </div>
           <Dropdown bind="vu.ref" label="0 VU REF" items={VU_REF_ITEMS} layoutRev={s.layoutRev} value={s.vuRef} show={vuRefLabel} open={s.refOpen}
             itemClass="ref-item" onToggle={this.toggleRef} onPick={this.pickRef} onStep={this.stepRef} />
