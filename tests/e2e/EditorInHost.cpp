@@ -17,6 +17,7 @@
 #include <sys/shm.h>
 #undef KeyPress // the framework's class, not the X event
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -342,7 +343,9 @@ public:
         plugin->enableAllBuses();
         plugin->prepareToPlay (sampleRate, blockSize);
         plugin->addListener (&gestures);
-        buffer.setSize (2, blockSize);
+        // Every enabled bus has its channels: the side chain's stay silent.
+        buffer.setSize (std::max ({ 2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels() }), blockSize);
+        buffer.clear();
     }
 
     ~Host()

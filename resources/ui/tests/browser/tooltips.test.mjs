@@ -34,7 +34,9 @@ test('help button tips and those of controls under their meter hang below, other
     ['assist', page.locator('[data-bind="assist"]'), 'above'],
     ['assist.intensity', page.locator('.assist-arrow'), 'above'],
     ['mix.wetdry', page.locator('.mix-label'), 'above'],
-    ['os.global', page.locator('.global-label'), 'above'],
+    ['os.global', page.locator('[data-bind="os.global"] .switch-label'), 'above'],
+    ['sc.listen', page.locator('[data-bind="sc.listen"] .switch-label'), 'above'],
+    ['sc.link', page.locator('.link-label'), 'above'],
   ];
   for (const [key, control, side] of cases) {
     const box = await hover(page, control);
