@@ -342,7 +342,11 @@ public:
         plugin->enableAllBuses();
         plugin->prepareToPlay (sampleRate, blockSize);
         plugin->addListener (&gestures);
-        buffer.setSize (2, blockSize);
+        // A channel for every enabled bus, as hosts hand them over: the tone goes to the
+        // main input's two, an enabled side chain stays silent.
+        buffer.setSize (std::max ({ 2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels() }),
+                        blockSize);
+        buffer.clear();
     }
 
     ~Host()

@@ -96,11 +96,20 @@ else
 end
 if insert:type() ~= ARDOUR.PluginType[format] then fail("the plug-in on the track is not the " .. format) end
 
--- The index of each parameter, looked up by its name.
+-- The index of each parameter, looked up by its name: its place among the plug-in's
+-- control ports, which the insert's values go by (an LV2 port's own index differs from
+-- it once a control port follows the audio ports).
 local plugin = insert:plugin(0)
-local index = {}
+local index, controls = {}, {}
 for i = 0, plugin:parameter_count() - 1 do
-    if plugin:parameter_is_control(i) and plugin:parameter_is_input(i) then index[plugin:parameter_label(i)] = i end
+    if plugin:parameter_is_control(i) then
+        if plugin:parameter_is_input(i) then
+            index[plugin:parameter_label(i)] = #controls
+            controls[#controls + 1] = i
+        else
+            controls[#controls + 1] = -1
+        end
+    end
 end
 for _, s in ipairs(settings) do
     if not index[s.name] then fail("the plug-in has no parameter \"" .. s.name .. "\"") end
@@ -131,12 +140,12 @@ elseif mode == "preset" then
 end
 print(string.format("THRESHOLD %s %.2f", mode, threshold()))
 
-for i = 0, plugin:parameter_count() - 1 do
-    if plugin:parameter_is_control(i) and plugin:parameter_is_input(i) then
+for n, i in ipairs(controls) do
+    if i >= 0 then
         local _, described = plugin:get_parameter_descriptor(i, ARDOUR.ParameterDescriptor())
         local d = described[2]
         print(string.format("PARAM %s|%g|%g|%g|%s|%s|%s|%s", plugin:parameter_label(i),
-                            ARDOUR.LuaAPI.get_plugin_insert_param(insert, i), d.lower, d.upper,
+                            ARDOUR.LuaAPI.get_plugin_insert_param(insert, n - 1), d.lower, d.upper,
                             tostring(d.enumeration), tostring(d.integer_step), tostring(d.toggled),
                             tostring(d.logarithmic)))
     end

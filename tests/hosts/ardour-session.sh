@@ -213,6 +213,9 @@ Oversampling Global|0|0|1|false|false|true|false
 0 VU Ref|0|0|4|true|true|false|false
 ASSIST Depth|1|0|2|true|true|false|false
 Free-wheeling|0|0|1|false|false|true|false
+SC Source|0|0|1|true|true|false|false
+SC Listen|0|0|1|false|false|true|false
+Stereo Link|100|0|100|false|false|false|false
 ROWS
 else
     cat > "$work/expected" <<'ROWS'
@@ -230,6 +233,9 @@ Oversampling (Render)|0.857143|0|1|false|false|false|false
 Oversampling Global|0|0|1|false|false|true|false
 0 VU Ref|0|0|1|false|false|false|false
 ASSIST Depth|0.5|0|1|false|false|false|false
+SC Source|0|0|1|false|false|true|false
+SC Listen|0|0|1|false|false|true|false
+Stereo Link|1|0|1|false|false|false|false
 Bypass|0|0|1|false|false|true|false
 ROWS
 fi
@@ -239,7 +245,7 @@ for mode in create reopen preset; do
         echo "FAIL $mode ($format): parameters not checked, the run did not finish"
         status=1
     elif diff "$work/expected" "$work/$mode.txt" > "$work/$mode.diff"; then
-        echo "PASS $mode ($format): Ardour shows the 14 parameters (and the $(tail -1 "$work/expected" | cut -d'|' -f1) switch) as expected"
+        echo "PASS $mode ($format): Ardour shows the 17 parameters (and the $(tail -1 "$work/expected" | cut -d'|' -f1) switch) as expected"
     else
         echo "FAIL $mode ($format): Ardour's parameters differ (< expected, > Ardour):"; cat "$work/$mode.diff"
         grep -iE "error|fail" "$work/$mode.log" | grep -v "Ignored format" | head -5 || true
