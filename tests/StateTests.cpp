@@ -62,6 +62,26 @@ TEST (State, RoundTripBetweenInstancesKeepsEveryValue)
             << e.id;
 }
 
+// A state saved before the side chain's parameters existed (the first release's fourteen)
+// sets them to their defaults, whatever they were, so old sessions sound as they did.
+TEST (State, AStateWithoutTheSideChainParametersGivesThemTheirDefaults)
+{
+    juce::MemoryBlock firstRelease;
+    ASSERT_TRUE (juce::File (KELVANE_TEST_DATA "/../fuzz/seeds/state/defaults.bin").loadFileAsData (firstRelease));
+    ASSERT_FALSE (firstRelease.toString().contains ("stereoLink"));
+    const std::pair<const char*, float> added[] = { { "scSource", 1.0f }, { "scListen", 1.0f }, { "stereoLink", 20.0f } };
+    VcaProcessor p;
+    for (auto [id, v] : added)
+        setRaw (p, id, v);
+
+    p.setStateInformation (firstRelease.getData(), (int) firstRelease.getSize());
+
+    for (auto [id, v] : added)
+        EXPECT_EQ (rawValue (p, id), p.apvts.getParameter (id)->convertFrom0to1 (p.apvts.getParameter (id)->getDefaultValue()))
+            << id;
+    EXPECT_EQ (rawValue (p, "stereoLink"), 100.0f);
+}
+
 TEST (State, BlobIsTheFrameworkXmlWrapper)
 {
     VcaProcessor p;

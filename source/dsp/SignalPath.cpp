@@ -208,9 +208,8 @@ void SignalPath::processSlice (float* const* io, int channels, int n, const Sign
     auto audioPath = osIndex != 0 ? audioRack.active().processSamplesUp (hostBlock) : hostBlock;
 
     // The peaks and then the kernel's gains go to scratch: the detector rack's buffer
-    // or scBuffer, both refilled every block.
-    // The right channel's peaks and gains, when it has its own, go to the second channel
-    // of the same scratch.
+    // or scBuffer, both refilled every block; the right channel's own, when it has its
+    // own detector, to the scratch's second channel.
     const int total = n << osIndex;
     const float *detectLeft, *detectRight;
     float *peaks, *rightPeaks;
