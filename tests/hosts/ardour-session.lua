@@ -117,7 +117,17 @@ for _, s in ipairs(settings) do
 end
 local function set (which)
     for _, s in ipairs(settings) do ARDOUR.LuaAPI.set_plugin_insert_param(insert, index[s.name], toHost(s, s[which])) end
-    -- A few process cycles, so the change has reached the plug-in itself.
+    -- The plug-in takes the change in its next process cycles, later on a busy machine: wait
+    -- until it reports every value (ten seconds at most), then a few cycles more.
+    for _ = 1, 100 do
+        local taken = true
+        for _, s in ipairs(settings) do
+            local value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, index[s.name])
+            if math.abs(value - toHost(s, s[which])) > 1e-4 then taken = false end
+        end
+        if taken then break end
+        sleep(0.1)
+    end
     sleep(0.5)
 end
 local function threshold ()
