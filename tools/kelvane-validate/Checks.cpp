@@ -24,7 +24,7 @@ juce::StringArray parameterNames()
 juce::Array<juce::AudioProcessorParameter*> automatedParameters (juce::AudioPluginInstance& instance)
 {
     auto params = instance.getParameters();
-    params.removeFirstMatchingValue (findParameter (instance, "SC Listen"));
+    params.removeFirstMatchingValue (findParameter (instance, sv::spec (sv::Param::scListen).name));
     return params;
 }
 
