@@ -93,7 +93,10 @@ juce::String compareFiles (const juce::File& a, const juce::File& b, double tole
     const juce::File* files[] = { &a, &b };
     for (int k = 0; k < 2; ++k)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (files[k]->createInputStream().release(), true));
+        auto stream = files[k]->createInputStream();
+        if (stream == nullptr)
+            return "cannot open " + files[k]->getFullPathName();
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
         if (reader == nullptr)
             return "cannot read " + files[k]->getFullPathName() + " as WAV";
         audio[k].setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
