@@ -38,13 +38,25 @@ using Doubles = double __attribute__ ((vector_size (8 * lanes)));
 using Longs = std::int64_t __attribute__ ((vector_size (8 * lanes)));
 constexpr double ln2 = 0.6931471805599453094, ln10 = 2.3025850929940456840;
 
-/** Whether every lane of a comparison's result is true. */
+/** The lanes turned by `by` places: lane k holds lane k + by (mod lanes). */
+template <int by, std::size_t... k>
+inline Ints rotate (Ints v, std::index_sequence<k...>) noexcept
+{
+    return __builtin_shufflevector (v, v, (((int) k + by) % lanes)...);
+}
+
+/** Whether every lane of a comparison's result is true: the lanes folded onto each
+    other in halves, a few register operations instead of one per lane. */
 inline bool allLanes (Ints mask) noexcept
 {
-    std::int32_t all = -1;
-    for (int i = 0; i < lanes; ++i)
-        all &= mask[i];
-    return all != 0;
+    constexpr auto order = std::make_index_sequence<lanes>();
+    if constexpr (lanes >= 16)
+        mask &= rotate<8> (mask, order);
+    if constexpr (lanes >= 8)
+        mask &= rotate<4> (mask, order);
+    mask &= rotate<2> (mask, order);
+    mask &= rotate<1> (mask, order);
+    return mask[0] != 0;
 }
 
 inline void store (float* x, Floats v) noexcept
