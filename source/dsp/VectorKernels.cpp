@@ -229,8 +229,8 @@ inline Floats zip (Floats a, Floats b, std::index_sequence<k...>) noexcept
     return __builtin_shufflevector (a, b, (k % 2 == 0 ? first + (int) k / 2 : lanes + first + (int) k / 2)...);
 }
 
-/** The half-band sums of a chunk of `width` outputs, each then handed with its index to
-    write (j, sum). */
+/** The half-band sums for outputs 0 to n − 1, `width` at a time and then one by one;
+    each batch goes to write (first output's index, its sums, how many). */
 template <int width, typename Write>
 inline void halfbandChunks (const float* x, int span, const float* taps, int numTaps, int n, Write write) noexcept
 {
@@ -399,8 +399,7 @@ void halfbandDown (const float* even, const float* odd, int span, const float* t
 } // namespace
 
 extern const VectorKernels kernels;
-const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandUp, halfbandDown,
-                              dcBlock,
-                              peaks, linkedPeaks, applyGain };
+const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandUp,
+                              halfbandDown, dcBlock, peaks, linkedPeaks, applyGain };
 
 } // namespace sv::VECTOR_ISA
