@@ -44,8 +44,7 @@ void HalfbandOversampler::initProcessing (int maxBlockSize)
     }
     scratch.assign (scratchFloats, 0.0f);
 
-    delay.prepare ({ 0.0, (juce::uint32) maxBlockSize, (juce::uint32) numChannels });
-    delay.setDelay (fractionalDelay);
+    delay.prepare (numChannels, fractionalDelay);
     reset();
 }
 
@@ -92,10 +91,7 @@ void HalfbandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outp
     }
 
     if (fractionalDelay > 0.0f)
-    {
-        juce::dsp::ProcessContextReplacing<float> context (output);
-        delay.process (context);
-    }
+        delay.process (output);
 }
 
 void HalfbandOversampler::copyUpHistory (const HalfbandOversampler& from, int fromChannel, int toChannel) noexcept
@@ -120,7 +116,7 @@ size_t HalfbandOversampler::memoryBytes() const noexcept
     size_t bytes = sizeof (float) * scratch.size();
     for (const auto& stage : stages)
         bytes += stage.memoryBytes();
-    return bytes; // plus the compensation delay's nine samples per channel
+    return bytes; // plus the compensation delay's two samples per channel
 }
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalfbandStage.h"
+#include "ThiranAllpass.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <vector>
@@ -60,7 +61,7 @@ public:
 private:
     std::vector<HalfbandStage> stages;
     std::vector<float> scratch;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay { 8 };
+    ThiranAllpass delay;
     int numChannels;
     float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f, latency = 0.0f;
 };

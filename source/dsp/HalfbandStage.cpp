@@ -9,11 +9,6 @@ namespace sv
 namespace
 {
 
-void filterBlock (const float* x, int span, const std::vector<float>& taps, float* out, int stride, int n) noexcept
-{
-    vectorKernels().halfbandSums (x, span, taps.data(), (int) taps.size(), out, stride, n);
-}
-
 int oddSpan (int span) noexcept { return span / 2 + 1; }
 
 } // namespace
@@ -101,11 +96,8 @@ void HalfbandStage::processUp (int channel, const float* input, int n, float* sc
     for (int i = 0; i < n; ++i)
         scratch[span + i] = 2 * input[i];
 
-    float* out = upsampled.getWritePointer (channel);
-    filterBlock (scratch, span, up.pairTaps, out, 2, n);
-    const float* middle = scratch + (span + 1) / 2;
-    for (int i = 0; i < n; ++i)
-        out[2 * i + 1] = middle[i] * up.centre;
+    vectorKernels().halfbandUp (scratch, span, up.pairTaps.data(), (int) up.pairTaps.size(), up.centre,
+                                upsampled.getWritePointer (channel), n);
 
     std::memcpy (history, scratch + n, sizeof (float) * (size_t) span);
 }
@@ -129,9 +121,8 @@ void HalfbandStage::processDown (int channel, float* output, int n, float* scrat
         oddPhase[odd + i] = in[2 * i + 1];
     }
 
-    filterBlock (even, span, down.pairTaps, output, 1, n);
-    for (int i = 0; i < n; ++i)
-        output[i] += oddPhase[i] * down.centre;
+    vectorKernels().halfbandDown (even, oddPhase, span, down.pairTaps.data(), (int) down.pairTaps.size(),
+                                  down.centre, output, n);
 
     std::memcpy (evenPast, even + n, sizeof (float) * (size_t) span);
     std::memcpy (oddPast, oddPhase + n, sizeof (float) * (size_t) odd);

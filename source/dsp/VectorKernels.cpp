@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 // The helpers below pass wide double vectors between inline functions of this file only,
 // so the ABI note GCC gives for them on targets without AVX does not apply.
@@ -37,13 +38,25 @@ using Doubles = double __attribute__ ((vector_size (8 * lanes)));
 using Longs = std::int64_t __attribute__ ((vector_size (8 * lanes)));
 constexpr double ln2 = 0.6931471805599453094, ln10 = 2.3025850929940456840;
 
-/** Whether every lane of a comparison's result is true. */
+/** The lanes turned by `by` places: lane k holds lane k + by (mod lanes). */
+template <int by, std::size_t... k>
+inline Ints rotate (Ints v, std::index_sequence<k...>) noexcept
+{
+    return __builtin_shufflevector (v, v, (((int) k + by) % lanes)...);
+}
+
+/** Whether every lane of a comparison's result is true: the lanes folded onto each
+    other in halves, a few register operations instead of one per lane. */
 inline bool allLanes (Ints mask) noexcept
 {
-    std::int32_t all = -1;
-    for (int i = 0; i < lanes; ++i)
-        all &= mask[i];
-    return all != 0;
+    constexpr auto order = std::make_index_sequence<lanes>();
+    if constexpr (lanes >= 16)
+        mask &= rotate<8> (mask, order);
+    if constexpr (lanes >= 8)
+        mask &= rotate<4> (mask, order);
+    mask &= rotate<2> (mask, order);
+    mask &= rotate<1> (mask, order);
+    return mask[0] != 0;
 }
 
 inline void store (float* x, Floats v) noexcept
@@ -191,13 +204,14 @@ inline void apply (float* out, int n, Function function, const In*... in) noexce
     }
 }
 
-/** out[j × stride] = Σm (x[j + m] + x[j + span − m]) × taps[m] for j < width, the
-    sum taken in tap order from 0 like the framework's loop. A fixed width lets the
-    compiler keep the accumulators in vector registers. */
+/** acc[j] = Σm (x[j + m] + x[j + span − m]) × taps[m] for j < width, the sum taken
+    in tap order from 0 like the framework's loop. A fixed width lets the compiler keep
+    the accumulators in vector registers. */
 template <int width>
-inline void pairSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride) noexcept
+inline void pairSums (const float* x, int span, const float* taps, int numTaps, float* acc) noexcept
 {
-    float acc[(size_t) width] = {};
+    for (int j = 0; j < width; ++j)
+        acc[j] = 0.0f;
     for (int m = 0; m < numTaps; ++m)
     {
         const float t = taps[m];
@@ -206,9 +220,37 @@ inline void pairSums (const float* x, int span, const float* taps, int numTaps, 
         for (int j = 0; j < width; ++j)
             acc[j] += (a[j] + b[j]) * t;
     }
-    for (int j = 0; j < width; ++j)
-        out[j * stride] = acc[j];
 }
+
+/** Lanes first … first + lanes/2 − 1 of a and b, alternating: a's, b's, a's … */
+template <int first, std::size_t... k>
+inline Floats zip (Floats a, Floats b, std::index_sequence<k...>) noexcept
+{
+    return __builtin_shufflevector (a, b, (k % 2 == 0 ? first + (int) k / 2 : lanes + first + (int) k / 2)...);
+}
+
+/** The half-band sums for outputs 0 to n − 1, `width` at a time and then one by one;
+    each batch goes to write (first output's index, its sums, how many). */
+template <int width, typename Write>
+inline void halfbandChunks (const float* x, int span, const float* taps, int numTaps, int n, Write write) noexcept
+{
+    int i = 0;
+    for (; i + width <= n; i += width)
+    {
+        float acc[(size_t) width];
+        pairSums<width> (x + i, span, taps, numTaps, acc);
+        write (i, acc, width);
+    }
+    for (; i < n; ++i)
+    {
+        float acc[1];
+        pairSums<1> (x + i, span, taps, numTaps, acc);
+        write (i, acc, 1);
+    }
+}
+
+// Enough accumulators to hide the adds' latency.
+constexpr int halfbandChunk = 4 * lanes;
 
 /** Eight samples of one channel for dcBlock, in the same operations in every set. */
 struct DcChunk
@@ -326,20 +368,38 @@ void applyGain (float* left, float* right, const float* gains, float* terms, flo
         apply (terms, n, [weight] (Floats a, Floats b) { return weight * (a * a + b * b); }, left, right);
 }
 
-void halfbandSums (const float* x, int span, const float* taps, int numTaps, float* out, int stride, int n) noexcept
+void halfbandUp (const float* x, int span, const float* taps, int numTaps, float centre, float* out, int n) noexcept
 {
-    constexpr int chunk = 4 * lanes; // enough accumulators to hide the adds' latency
-    int i = 0;
-    for (; i + chunk <= n; i += chunk)
-        pairSums<chunk> (x + i, span, taps, numTaps, out + i * stride, stride);
-    for (; i < n; ++i)
-        pairSums<1> (x + i, span, taps, numTaps, out + i * stride, stride);
+    const float* middle = x + (span + 1) / 2;
+    halfbandChunks<halfbandChunk> (x, span, taps, numTaps, n, [&] (int i, const float* sums, int count) {
+        int j = 0;
+        for (; j + lanes <= count; j += lanes)
+        {
+            const Floats even = load (sums + j), odd = load (middle + i + j) * centre;
+            store (out + 2 * (i + j), zip<0> (even, odd, std::make_index_sequence<lanes>()));
+            store (out + 2 * (i + j) + lanes, zip<lanes / 2> (even, odd, std::make_index_sequence<lanes>()));
+        }
+        for (; j < count; ++j)
+        {
+            out[2 * (i + j)] = sums[j];
+            out[2 * (i + j) + 1] = middle[i + j] * centre;
+        }
+    });
+}
+
+void halfbandDown (const float* even, const float* odd, int span, const float* taps, int numTaps, float centre,
+                   float* out, int n) noexcept
+{
+    halfbandChunks<halfbandChunk> (even, span, taps, numTaps, n, [&] (int i, const float* sums, int count) {
+        for (int j = 0; j < count; ++j)
+            out[i + j] = sums[j] + odd[i + j] * centre;
+    });
 }
 
 } // namespace
 
 extern const VectorKernels kernels;
-const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandSums, dcBlock,
-                              peaks, linkedPeaks, applyGain };
+const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandUp,
+                              halfbandDown, dcBlock, peaks, linkedPeaks, applyGain };
 
 } // namespace sv::VECTOR_ISA

@@ -48,10 +48,17 @@ struct VectorKernels
         20 log10 (max (peak, 1e-6)) against the curve, exactly as CompKernel computes it. */
     void (*peaksToTargets) (float* samples, int n, GainCurve curve) noexcept;
 
-    /** out[i × stride] = Σm (x[i + m] + x[i + span − m]) × taps[m] for i < n, summed in tap
-        order from m = 0: the symmetric half of a half-band filter. */
-    void (*halfbandSums) (const float* x, int span, const float* taps, int numTaps,
-                          float* out, int stride, int n) noexcept;
+    /** One half-band filter's upsampling: out[2i] = Σm (x[i + m] + x[i + span − m]) × taps[m]
+        (the symmetric half, summed in tap order from m = 0) and out[2i + 1] =
+        x[i + (span + 1) / 2] × centre (the centre tap), for i < n. */
+    void (*halfbandUp) (const float* x, int span, const float* taps, int numTaps, float centre, float* out,
+                        int n) noexcept;
+
+    /** One half-band filter's downsampling from its two input phases: out[i] =
+        Σm (even[i + m] + even[i + span − m]) × taps[m] + odd[i] × centre, the sum as in
+        halfbandUp. */
+    void (*halfbandDown) (const float* even, const float* odd, int span, const float* taps, int numTaps,
+                          float centre, float* out, int n) noexcept;
 
     /** Removes the DC from left, and from right unless it is null, in place: each sample
         less the low-pass lowPass ← coef · lowPass + (1 − coef) · sample, formed eight

@@ -165,9 +165,13 @@ TEST (VectorMath, InstructionSetsAgreeToTheBit)
         { "exp10", [&] (auto& k) { auto x = input; k.exp10 (x.data(), n); return x; } },
         { "saturate", [&] (auto& k) { auto x = input; k.saturate (x.data(), gains.data(), n); return x; } },
         { "peaksToTargets", [&] (auto& k) { auto x = input; k.peaksToTargets (x.data(), n, curve); return x; } },
-        { "halfbandSums", [&] (auto& k) {
+        { "halfbandUp", [&] (auto& k) {
               std::vector<float> out ((size_t) (2 * n));
-              k.halfbandSums (input.data(), 2 * (int) taps.size(), taps.data(), (int) taps.size(), out.data(), 2, n - 2 * (int) taps.size());
+              k.halfbandUp (input.data(), 2 * (int) taps.size(), taps.data(), (int) taps.size(), 0.47f, out.data(), n - 2 * (int) taps.size());
+              return out; } },
+        { "halfbandDown", [&] (auto& k) {
+              std::vector<float> out ((size_t) n);
+              k.halfbandDown (input.data(), gains.data(), 2 * (int) taps.size(), taps.data(), (int) taps.size(), 0.47f, out.data(), n - 2 * (int) taps.size());
               return out; } },
         { "peaks", [&] (auto& k) { std::vector<float> out ((size_t) n); k.peaks (input.data(), gains.data(), out.data(), n); return out; } },
         { "applyGain", [&] (auto& k) {
