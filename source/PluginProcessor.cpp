@@ -122,6 +122,39 @@ juce::AudioProcessorEditor* VcaProcessor::createEditor()
 }
 
 //==============================================================================
+namespace
+{
+constexpr const char* defaultProgramName = "Default";
+}
+
+const juce::String VcaProcessor::getProgramName (int index)
+{
+    if (index == 0)
+        return defaultProgramName;
+    return juce::isPositiveAndNotGreaterThan (index, sv::numFactoryPresets) ? sv::factoryPresets[index - 1].name : "";
+}
+
+void VcaProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndNotGreaterThan (index, sv::numFactoryPresets))
+        return;
+    currentProgram = index;
+    for (const auto& row : sv::parameterTable)
+    {
+        if (! sv::presetSets (row.param))
+            continue;
+        auto* parameter = apvts.getParameter (row.id);
+        const float target = parameter->convertTo0to1 (index == 0 ? row.defaultValue
+                                                                   : sv::presetValue (sv::factoryPresets[index - 1], row.param));
+        if (parameter->getValue() == target)
+            continue;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (target);
+        parameter->endChangeGesture();
+    }
+}
+
+//==============================================================================
 void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = apvts.copyState();
