@@ -6,10 +6,34 @@
 #include "VoiceClip.h"
 
 #include <functional>
+#include <map>
 
 namespace
 {
 using test::Listening;
+
+/** One row of tests/presets.expected: a preset's name and its values by parameter id. */
+struct ExpectedPreset
+{
+    juce::String name;
+    std::map<juce::String, float> values;
+};
+
+std::vector<ExpectedPreset> expectedPresets()
+{
+    std::vector<ExpectedPreset> rows;
+    for (const auto& line : juce::StringArray::fromLines (juce::File (KELVANE_EXPECTED_PRESETS).loadFileAsString()))
+    {
+        if (line.startsWith ("#") || line.isEmpty())
+            continue;
+        const auto fields = juce::StringArray::fromTokens (line, "|", "");
+        ExpectedPreset row { fields[0], {} };
+        for (const auto& pair : juce::StringArray::fromTokens (fields[2], " ", ""))
+            row.values[pair.upToFirstOccurrenceOf ("=", false, false)] = pair.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+        rows.push_back (row);
+    }
+    return rows;
+}
 
 int programOf (const char* presetName)
 {
@@ -30,13 +54,15 @@ struct GestureCount : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
 };
 
-TEST (FactoryPrograms, AreDefaultThenEachPresetByName)
+TEST (FactoryPrograms, AreDefaultThenTheExpectedPresetsByName)
 {
     VcaProcessor processor;
-    ASSERT_EQ (processor.getNumPrograms(), 1 + sv::numFactoryPresets);
+    const auto expected = expectedPresets();
+    ASSERT_GE (expected.size(), 8u);
+    ASSERT_EQ (processor.getNumPrograms(), 1 + (int) expected.size());
     EXPECT_EQ (processor.getProgramName (0), "Default");
-    for (int i = 0; i < sv::numFactoryPresets; ++i)
-        EXPECT_EQ (processor.getProgramName (i + 1), sv::factoryPresets[i].name);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (processor.getProgramName ((int) i + 1), expected[i].name);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 
@@ -54,6 +80,8 @@ TEST (FactoryPrograms, SetTheirValuesAndLeaveTheSessionsAlone)
         test::setParam (processor, sv::spec (p).id, v);
     GestureCount gestures;
     processor.addListener (&gestures);
+    const auto expected = expectedPresets();
+    ASSERT_EQ ((int) expected.size(), sv::numFactoryPresets);
 
     std::vector<float> previous (sv::numParameters);
     for (int program = 1; program <= sv::numFactoryPresets + 1; ++program)
@@ -73,8 +101,18 @@ TEST (FactoryPrograms, SetTheirValuesAndLeaveTheSessionsAlone)
             const float now = processor.rawValue (row.param);
             if (! sv::presetSets (row.param))
                 continue;
-            const float expected = index == 0 ? row.defaultValue : sv::presetValue (sv::factoryPresets[index - 1], row.param);
-            EXPECT_NEAR (now, expected, 1e-4f);
+            if (index == 0)
+            {
+                EXPECT_NEAR (now, row.defaultValue, 1e-4f);
+            }
+            else if (const auto& values = expected[(size_t) index - 1].values; values.count (row.id) == 1)
+            {
+                EXPECT_NEAR (now, values.at (row.id), 1e-4f);
+            }
+            else
+            {
+                ADD_FAILURE() << "the preset sets a parameter the expected list does not name";
+            }
             changed += std::abs (now - previous[(size_t) row.param]) > 1e-6f ? 1 : 0;
         }
         for (const auto& [p, v] : session)
@@ -167,7 +205,9 @@ TEST (FactoryPresets, DoWhatTheirNamesSayToTheirSignals)
                      l.in.spread, l.out.spread, l.in.peakDb, l.out.peakDb, l.in.crest(), l.out.crest());
         h.expect (l);
         if (h.loudnessMatched)
+        {
             EXPECT_NEAR (l.out.loudness, l.in.loudness, 1.5) << "as loud as it came in";
+        }
     }
 }
 } // namespace

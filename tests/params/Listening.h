@@ -32,9 +32,9 @@ struct Listening
 
     /** Renders `input` through the processor (prepared at 48 kHz, blocks of 512, its
         parameters as they stand) and measures both sides; the output is lined up with the
-        input by the processor's latency. gainsDb: the input and output gains the processor
+        input by the processor's latency. appliedGainsDb: the input and output gains the processor
         applies, taken off the level change so that what remains is the reduction. */
-    static Listening of (VcaProcessor& processor, const juce::AudioBuffer<float>& input, double gainsDb)
+    static Listening of (VcaProcessor& processor, const juce::AudioBuffer<float>& input, double appliedGainsDb)
     {
         constexpr double rate = 48000.0;
         constexpr int block = 512;
@@ -57,10 +57,10 @@ struct Listening
             output.copyFrom (c, 0, audio, c, latency, input.getNumSamples());
 
         Listening l;
-        l.gainsDb = gainsDb;
+        l.gainsDb = appliedGainsDb;
         l.in = levelsOf (input, rate);
         l.out = levelsOf (output, rate);
-        l.measureReduction (input, output, rate, gainsDb);
+        l.measureReduction (input, output, rate);
         return l;
     }
 
@@ -137,8 +137,7 @@ private:
 
     /** The reduction per 10 ms window where the input plays (above -50 dBFS): the largest,
         and the mean over the loudest and over the quietest quarter of those windows. */
-    void measureReduction (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, double rate,
-                           double gainsDb)
+    void measureReduction (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, double rate)
     {
         const int window = (int) (0.01 * rate);
         std::vector<std::pair<double, double>> windows; // input level, reduction
