@@ -125,7 +125,11 @@ juce::AudioProcessorEditor* VcaProcessor::createEditor()
 namespace
 {
 constexpr const char* defaultProgramName = "Default";
-}
+// The program last chosen goes with the parameters, so a host that shows it as a parameter
+// of its own (a VST3's program list) gets it back; a state without one is at "Default",
+// which is left out, so an instance never given a program saves what it always did.
+constexpr const char* programProperty = "program";
+} // namespace
 
 const juce::String VcaProcessor::getProgramName (int index)
 {
@@ -157,7 +161,10 @@ void VcaProcessor::setCurrentProgram (int index)
 //==============================================================================
 void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
+    state.removeProperty (programProperty, nullptr); // the restored tree's, if it had one
+    if (currentProgram != 0)
+        state.setProperty (programProperty, currentProgram, nullptr);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -167,6 +174,8 @@ void VcaProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto tree = StateReader::read (data, sizeInBytes);
     if (! tree.isValid())
         return;
+    const double program = tree.getProperty (programProperty, 0.0); // any text or number a damaged state holds
+    currentProgram = program >= 1.0 && program <= (double) sv::numFactoryPresets ? (int) program : 0;
     apvts.replaceState (tree);
     restorePending.store (true, std::memory_order_release);
 }

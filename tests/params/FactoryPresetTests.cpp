@@ -211,3 +211,41 @@ TEST (FactoryPresets, DoWhatTheirNamesSayToTheirSignals)
     }
 }
 } // namespace
+
+// The chosen program goes with the state (hosts that show it as a parameter get it back); a
+// state from before there were programs, or one whose entry is damaged, reads as "Default".
+TEST (FactoryPrograms, TheChosenProgramGoesWithTheState)
+{
+    VcaProcessor chosen;
+    chosen.setCurrentProgram (3);
+    juce::MemoryBlock blob;
+    chosen.getStateInformation (blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    const struct { const char* name; const char* entry; int program; } cases[] = {
+        { "as saved", nullptr, 3 }, { "older", "", 0 }, { "text", "Podcast Voice", 0 }, { "beyond the list", "99", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto edited = *xml;
+        if (c.entry != nullptr && *c.entry == 0)
+            edited.removeAttribute ("program");
+        else if (c.entry != nullptr)
+            edited.setAttribute ("program", c.entry);
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (edited, state);
+        VcaProcessor restored;
+        restored.setCurrentProgram (5);
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (restored.getCurrentProgram(), c.program);
+        EXPECT_EQ (restored.rawValue (sv::Param::threshold), chosen.rawValue (sv::Param::threshold));
+
+        // Saved again, it names the program it is at, and none at "Default".
+        restored.getStateInformation (state);
+        const auto saved = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        EXPECT_EQ (saved->getIntAttribute ("program"), c.program);
+        EXPECT_EQ (saved->hasAttribute ("program"), c.program != 0);
+    }
+}
