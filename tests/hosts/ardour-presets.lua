@@ -16,11 +16,8 @@ if mode == "dry" then
     return
 end
 
-local plugin = newPlugin(session)
-if plugin == nil or plugin:isnil() then fail("Ardour does not find the " .. format .. " plug-in") end
-track:add_processor_by_index(plugin, 1, nil, true)
-local insert = plugin:to_insert()
-plugin = insert:plugin(0)
+local insert = insertPlugin(session, track)
+local plugin = insert:plugin(0)
 local inputs = inputControls(plugin)
 
 local expected = {}
