@@ -1,6 +1,7 @@
 // Builds "Kelvane User Manual.pdf" from docs/manual.html. The panel picture is taken
 // from the built control page, and the command-line chapter is the renderer's own
-// --help and --list, so neither can drift from what is installed.
+// --help and --list, the presets' table its --list-presets, so none can drift from what
+// is installed.
 //
 //   node docs/build-manual.mjs RENDERER PAGE OUTDIR
 //
@@ -71,6 +72,14 @@ function latencyTable(renderer, listing, scratch) {
   return `<table><tr><th>Oversampling</th>${rates.map((r) => `<th>at ${r / 1000} kHz</th>`).join('')}</tr>${rows.join('')}</table>`;
 }
 
+// --list-presets as table rows: each line is a name, two spaces or more, and its text.
+function presetRows(listing) {
+  return listing.trim().split('\n').map((line) => {
+    const [name, text] = line.split(/\s{2,}/);
+    return `<tr><td>${escapeHtml(name)}</td><td>${escapeHtml(text)}</td></tr>`;
+  }).join('\n');
+}
+
 function filledManual(renderer, scratch) {
   const run = (arg) => execFileSync(renderer, [arg], { encoding: 'utf8' });
   const listing = run('--list');
@@ -78,6 +87,7 @@ function filledManual(renderer, scratch) {
     .replace('<!-- kelvane-render --help -->', escapeHtml(run('--help')))
     .replace('<!-- kelvane-render --list -->', escapeHtml(listing))
     .replace('<!-- kelvane-render --version -->', escapeHtml(run('--version').trim()))
+    .replace('<!-- kelvane-render --list-presets -->', presetRows(run('--list-presets')))
     .replace('<!-- kelvane-render latency table -->', latencyTable(renderer, listing, scratch));
 }
 

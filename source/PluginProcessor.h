@@ -5,7 +5,7 @@
 #include "assist/AssistRecorder.h"
 #include "dsp/SideChainWatch.h"
 #include "dsp/SignalPath.h"
-#include "params/ParameterSpec.h"
+#include "params/FactoryPresets.h"
 #include "webview/SharedHelper.h"
 
 #include <array>
@@ -33,10 +33,14 @@ public:
     bool isMidiEffect() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
+    /** The programs: 0 is "Default" (the parameters' defaults), then the factory presets
+        (sv::factoryPresets) in their order. */
+    int getNumPrograms() override { return 1 + sv::numFactoryPresets; }
+    int getCurrentProgram() override { return currentProgram; }
+    /** Sets every parameter the program sets (sv::presetSets), each as one change gesture
+        of its own. Message thread; an index out of range is ignored. */
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -93,6 +97,7 @@ private:
     // settings as a freshly prepared processor does, instead of ramping and gliding to them.
     std::atomic<bool> restorePending { false };
     int latencyOsIndex = -1;
+    int currentProgram = 0;
     int preparedBlock = 0;
 
     RawParams lookUpRawParams();

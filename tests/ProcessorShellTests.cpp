@@ -11,10 +11,7 @@ TEST (ProcessorShell, IdentityAndFixedAnswers)
     EXPECT_FALSE (p.isMidiEffect());
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (p.hasEditor());
-    EXPECT_EQ (p.getNumPrograms(), 1);
-    p.setCurrentProgram (5);
-    EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "Default"); // hosts and validators refuse an unnamed program
+    EXPECT_EQ (p.getProgramName (0), "Default"); // hosts and validators refuse an unnamed program; the others: FactoryPresetTests
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (p.getTotalNumInputChannels(), 2);

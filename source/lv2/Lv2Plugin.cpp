@@ -6,6 +6,7 @@
 #include <lv2/options/options.h>
 
 #include <cstring>
+#include <utility>
 
 namespace sv
 {
@@ -85,6 +86,7 @@ void Lv2Plugin::activate()
 {
     processor->prepareToPlay (sampleRate, maxBlock);
     sideChainCopy.setSize (layout.numChannels, maxBlock);
+    startFromPorts = true;
 }
 
 void Lv2Plugin::deactivate()
@@ -96,6 +98,8 @@ void Lv2Plugin::run (uint32_t frames) noexcept
 {
     portSync.applyChangedPorts();
     processor->setNonRealtime (freeWheeling != nullptr && *freeWheeling >= 0.5f);
+    if (std::exchange (startFromPorts, false))
+        processor->reset(); // allocates nothing
 
     for (size_t c = 0; c < outputs.size(); ++c)
     {

@@ -58,6 +58,9 @@ private:
     std::vector<float*> blockChannels;
     float* latencyOut = nullptr;
     const float* freeWheeling = nullptr;
+    // Set by activate(): the first run() starts from its port values (a session's, a
+    // preset's) as from a fresh preparation, rather than gliding to them from the defaults.
+    bool startFromPorts = false;
     juce::MidiBuffer noMidi;
     LV2_URID stateKey = 0, chunkType = 0;
 

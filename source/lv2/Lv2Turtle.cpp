@@ -1,4 +1,5 @@
 #include "Lv2Turtle.h"
+#include "params/FactoryPresets.h"
 
 #include <iomanip>
 #include <sstream>
@@ -15,6 +16,7 @@ const char* const prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\
                              "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
                              "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                              "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                             "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                              "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
@@ -36,8 +38,29 @@ juce::String quoted (const juce::String& text)
     return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
 }
 
-juce::String uriRef (const char* uri) { return "<" + juce::String (uri) + ">"; }
+juce::String uriRef (const juce::String& uri) { return "<" + uri + ">"; }
+
+/** Both plug-ins, as the object of lv2:appliesTo. */
+juce::String everyVariant()
+{
+    juce::StringArray uris;
+    for (const auto& variant : lv2Variants)
+        uris.add (uriRef (variant.uri));
+    return uris.joinIntoString (" , ");
+}
 } // namespace
+
+juce::String Lv2Turtle::presetUri (const FactoryPreset& preset)
+{
+    // "Mix Bus 1-2 dB" -> ".../preset/mix-bus-1-2-db": letters and digits, runs of anything else one dash.
+    juce::String slug;
+    for (const auto c : juce::String (preset.name).toLowerCase())
+        if (juce::CharacterFunctions::isLetterOrDigit (c))
+            slug << c;
+        else if (slug.isNotEmpty() && ! slug.endsWithChar ('-'))
+            slug << '-';
+    return juce::String (KELVANE_LV2_URI "/preset/") + slug.trimCharactersAtEnd ("-");
+}
 
 Lv2Turtle::Lv2Turtle (std::vector<ControlPortInfo> controlPorts, juce::String binaryFileName)
     : controls (std::move (controlPorts)), binary (std::move (binaryFileName))
@@ -55,6 +78,25 @@ juce::String Lv2Turtle::manifest() const
     // window that the user may resize does not shrink when the editor does.
     text << uriRef (Lv2Variant::uiUri) << "\n    a ui:X11UI ;\n    lv2:binary <" << binary
          << "> ;\n    lv2:optionalFeature ui:noUserResize ;\n    rdfs:seeAlso <ui.ttl> .\n";
+    // Hosts list a plug-in's presets from the manifest and read their values on loading.
+    for (const auto& preset : factoryPresets)
+        text << "\n" << uriRef (presetUri (preset)) << "\n    a pset:Preset ;\n    lv2:appliesTo " << everyVariant()
+             << " ;\n    rdfs:label " << quoted (preset.name) << " ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    return text;
+}
+
+juce::String Lv2Turtle::presets() const
+{
+    juce::String text = prefixes;
+    for (const auto& preset : factoryPresets)
+    {
+        juce::StringArray ports;
+        for (const auto& v : preset.values)
+            ports.add ("[ lv2:symbol " + quoted (spec (v.param).id) + " ; pset:value " + number (v.value) + " ]");
+        text << uriRef (presetUri (preset)) << "\n    a pset:Preset ;\n    lv2:appliesTo " << everyVariant()
+             << " ;\n    rdfs:label " << quoted (preset.name) << " ;\n    rdfs:comment " << quoted (preset.manual)
+             << " ;\n    lv2:port " << ports.joinIntoString (" ,\n        ") << " .\n\n";
+    }
     return text;
 }
 
@@ -216,6 +258,7 @@ bool Lv2Turtle::writeInto (const juce::File& bundle, juce::String& error) const
 {
     const std::pair<const char*, juce::String> files[] { { "manifest.ttl", manifest() },
                                                          { "dsp.ttl", plugins() },
+                                                         { "presets.ttl", presets() },
                                                          { "ui.ttl", ui() } };
     for (const auto& [name, text] : files)
     {

@@ -9,9 +9,12 @@
 namespace sv
 {
 
-/** The bundle's description in Turtle: manifest.ttl names the plug-ins and the editor,
-    dsp.ttl describes each plug-in's ports, ui.ttl the editor's needs. Written at build
-    time from the processor's own parameters. */
+struct FactoryPreset;
+
+/** The bundle's description in Turtle: manifest.ttl names the plug-ins, the editor and
+    the factory presets, dsp.ttl describes each plug-in's ports, presets.ttl each preset's
+    port values, ui.ttl the editor's needs. Written at build time from the parameter
+    table and the factory presets. */
 class Lv2Turtle
 {
 public:
@@ -19,7 +22,12 @@ public:
 
     juce::String manifest() const;
     juce::String plugins() const;
+    juce::String presets() const;
     juce::String ui() const;
+
+    /** A factory preset's URI: the plug-in's, then "/preset/" and its name in lower case
+        with dashes ("Mix Bus 1-2 dB": ".../preset/mix-bus-1-2-db"). */
+    static juce::String presetUri (const FactoryPreset& preset);
 
     /** The audio buses: each a port group, a port per channel. */
     enum class Bus
@@ -29,7 +37,7 @@ public:
         sideChain
     };
 
-    /** Writes the three files into the bundle folder; false with a message if one fails. */
+    /** Writes the four files into the bundle folder; false with a message if one fails. */
     bool writeInto (const juce::File& bundle, juce::String& error) const;
 
 private:

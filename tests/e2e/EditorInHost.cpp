@@ -828,8 +828,11 @@ int main (int argc, char** argv)
     // A state load shows every value, the oversampling menus included.
     MemoryBlock original, changed;
     host->instance().getStateInformation (original);
+    // Every parameter but the VST3's program list, whose choice would set the parameters a
+    // factory preset names back to its values.
     for (auto* p : host->instance().getParameters())
-        setParameter (p, p->getValue() < 0.5f ? 1.0f : 0.0f);
+        if (p->getName (64) != "Program")
+            setParameter (p, p->getValue() < 0.5f ? 1.0f : 0.0f);
     host->run (300); // an LV2 host hands its parameter values to the plug-in with the next block
     host->instance().getStateInformation (changed);
     // Each load is awaited until the page shows it on INPUT GAIN, then given time to settle.

@@ -48,6 +48,14 @@ end
 -- Ardour's Lua calls take to get and set a value (the two differ after the first port
 -- that is not an input control: the LV2's latency output, its audio ports). Returns the
 -- list and a table from each control's label to that place.
+-- The plug-in after the track's first processor (its signal); returns the insert.
+function insertPlugin (session, track)
+    local plugin = newPlugin(session)
+    if plugin == nil or plugin:isnil() then fail("Ardour does not find the " .. format .. " plug-in") end
+    track:add_processor_by_index(plugin, 1, nil, true)
+    return plugin:to_insert()
+end
+
 function inputControls (plugin)
     local inputs, index = {}, {}
     local nth = 0

@@ -41,10 +41,7 @@ if mode == "create" or mode == "dry" then
         close_session()
         return
     end
-    local plugin = newPlugin(session)
-    if plugin == nil or plugin:isnil() then fail("Ardour does not find the " .. format .. " plug-in") end
-    track:add_processor_by_index(plugin, 1, nil, true)
-    insert = plugin:to_insert()
+    insert = insertPlugin(session, track)
 else
     insert = session:route_by_name("Drums"):nth_plugin(1):to_insert()
 end

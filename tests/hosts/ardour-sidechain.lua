@@ -35,10 +35,7 @@ if mode == "dry" then
 end
 
 ARDOUR.config():set_setup_sidechain(true)
-local plugin = newPlugin(session)
-if plugin == nil or plugin:isnil() then fail("Ardour does not find the " .. format .. " plug-in") end
-music:add_processor_by_index(plugin, 1, nil, true)
-local insert = plugin:to_insert()
+local insert = insertPlugin(session, music)
 if not insert:has_sidechain() then fail("Ardour gave the " .. format .. " no side-chain input") end
 local sidechain = insert:sidechain_input()
 print(string.format("SIDECHAIN %d inputs", sidechain:n_ports():n_audio()))

@@ -3,11 +3,12 @@
 # their class and author, each parameter as a control input port in its own units with
 # its range, unit, choices and switches, the latency output, and the audio ports: one
 # input and one output per channel, then as many side-chain inputs that a host may leave
-# unconnected.
-# usage: describe.sh <Kelvane.lv2 bundle> <tests/parameters.expected>
+# unconnected; and the factory presets, each applying to both plug-ins. lv2ls lists both.
+# usage: describe.sh <Kelvane.lv2 bundle> <tests/parameters.expected> <tests/presets.expected>
 set -euo pipefail
 bundle=$1
 expected_table=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+expected_presets=$(grep -v '^#' "$3" | cut -d'|' -f1 | sort)
 export LV2_PATH="$(cd "$(dirname "$bundle")" && pwd):/usr/lib/lv2"
 base=https://solvarin.com/plugins/kelvane
 work=$(mktemp -d)
@@ -96,7 +97,9 @@ for variant in stereo mono; do
     grep -q "^	Author: *SOLVARIN$" "$work/$variant.txt" || fail "$variant: author: $(grep -A1 Author: "$work/$variant.txt" | tr -s '\t ' ' ')"
     grep -q "^	Has latency: *yes" "$work/$variant.txt" || fail "$variant: no latency port"
     grep -qi "mbox\|e-mail" "$work/$variant.txt" && fail "$variant: an e-mail address is described"
-    [ -z "$(sed -n '/^	Presets:/,/^$/p' "$work/$variant.txt" | sed 1d | tr -d '[:space:]')" ] || fail "$variant: presets are declared"
+    presets=$(sed -n '/^	Presets:/,/^$/p' "$work/$variant.txt" | sed '1d; s/^[[:space:]]*//; /^$/d' | sort)
+    [ "$presets" = "$expected_presets" ] \
+        || { fail "$variant: lv2info lists other presets (< expected, > lv2info):"; diff <(echo "$expected_presets") <(echo "$presets") || true; }
 
     ports < "$work/$variant.txt" > "$work/$variant.ports"
     units "$work/$variant.ttl" | sort > "$work/$variant.units"
@@ -120,6 +123,7 @@ for variant in stereo mono; do
     [ "$side_chain" = "$expected_side_chain" ] \
         || fail "$variant: side-chain inputs at ports '$side_chain', expected '$expected_side_chain'"
     grep -q '^ControlPortOutputPortdesignated|[0-9]*|latency|' "$work/$variant.ports" || fail "$variant: no designated latency output"
-    [ $status -eq 0 ] && echo "PASS $variant ($uri): $controls control inputs as expected, latency output, $channels in / $channels out / $channels side chain"
+    [ $status -eq 0 ] && echo "PASS $variant ($uri): $controls control inputs as expected, latency output, $channels in / $channels out / $channels side chain, $(echo "$presets" | wc -l) presets"
 done
+[ "$(lv2ls | grep -c "^$base\(/mono\)\?$")" -eq 2 ] || fail "lv2ls does not list both plug-ins: $(lv2ls | tr '\n' ' ')"
 exit $status

@@ -20,7 +20,7 @@ version=$(dpkg-deb -f "$deb" Version)
 from=$failed
 outside=$(cd "$work/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$outside" ] || fail "installs outside /usr: $outside"
-for path in usr/lib/lv2/Kelvane.lv2/Kelvane.so usr/lib/lv2/Kelvane.lv2/manifest.ttl usr/lib/lv2/Kelvane.lv2/dsp.ttl \
+for path in usr/lib/lv2/Kelvane.lv2/Kelvane.so usr/lib/lv2/Kelvane.lv2/manifest.ttl usr/lib/lv2/Kelvane.lv2/dsp.ttl usr/lib/lv2/Kelvane.lv2/presets.ttl \
             usr/lib/vst3/Kelvane.vst3/Contents/x86_64-linux/Kelvane.so usr/bin/Kelvane usr/bin/kelvane-render \
             usr/libexec/kelvane/kelvane-webview "usr/share/doc/kelvane/Kelvane User Manual.pdf" \
             usr/share/doc/kelvane/copyright usr/share/doc/kelvane/changelog.gz usr/share/doc/kelvane/README.md.gz \

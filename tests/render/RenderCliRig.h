@@ -87,6 +87,14 @@ inline CliRun runRenderer (const juce::StringArray& args)
     return runProgram (KELVANE_RENDER_PATH, args);
 }
 
+/** A file's bytes, for comparing renders. */
+inline juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData (b);
+    return b;
+}
+
 /** Runs a shell command line, for pipelines; the output is what the pipeline leaves on stderr. */
 inline CliRun runShell (const juce::String& commandLine)
 {

@@ -26,13 +26,6 @@ juce::MemoryBlock streamedWav (const juce::AudioBuffer<float>& audio, double rat
     return bytes;
 }
 
-juce::MemoryBlock bytesOf (const juce::File& f)
-{
-    juce::MemoryBlock b;
-    f.loadFileAsData (b);
-    return b;
-}
-
 const juce::String settings = "--set osRender=16x --set threshold=-30 --set attack=1";
 } // namespace
 

@@ -44,12 +44,6 @@ void keepAsStandaloneSettingsDo (VcaProcessor& processor, const juce::File& file
     ASSERT_TRUE (settings.saveIfNeeded());
 }
 
-juce::MemoryBlock bytesOf (const juce::File& f)
-{
-    juce::MemoryBlock b;
-    f.loadFileAsData (b);
-    return b;
-}
 } // namespace
 
 TEST_F (RenderCli, ListsEveryParameterFromTheProcessorsOwnDescription)

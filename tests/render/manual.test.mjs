@@ -24,8 +24,16 @@ test('the manual carries the current panel, parameters, help and latencies', asy
     for (const id of ids) assert.match(text, new RegExp(`^\\s*${id}\\s`, 'm'), `${id} is in the listed parameters`);
     assert.ok(text.includes(execFileSync(renderer, ['--version'], { encoding: 'utf8' }).trim()));
     assert.ok(text.includes('usage: kelvane-render IN OUT.wav'));
+    // Every factory preset has its row in the presets' table.
+    const html = readFileSync(join(out, 'manual.html'), 'utf8');
+    const presets = execFileSync(renderer, ['--list-presets'], { encoding: 'utf8' }).trim().split('\n');
+    assert.ok(presets.length >= 8, presets.join('\n'));
+    for (const line of presets) {
+      const [name, purpose] = line.split(/\s{2,}/);
+      assert.ok(html.includes(`<tr><td>${name}</td><td>${purpose}</td></tr>`), `${name} is in the presets' table`);
+    }
     for (const choice of ['Off', '2x', '16x', '128x']) assert.match(text, new RegExp(`^\\s*${choice}\\s+\\d+ samples`, 'm'));
-    for (const heading of ['Troubleshooting', 'The guidance cards', 'ASSIST', 'Oversampling and latency']) assert.ok(text.includes(heading), heading);
+    for (const heading of ['Troubleshooting', 'The guidance cards', 'Factory presets', 'ASSIST', 'Oversampling and latency']) assert.ok(text.includes(heading), heading);
     // No page is left holding a scrap of the one before it (a stray table row).
     const pages = text.split('\f').filter((p) => p.trim() !== '');
     pages.slice(0, -1).forEach((p, i) => {

@@ -1,4 +1,5 @@
 #include "DemoClip.h"
+#include "PeakScale.h"
 
 #include <cmath>
 
@@ -108,9 +109,7 @@ juce::AudioBuffer<float> DemoClip::render (double rate, double seconds)
             mixIn (out, start, bassNote (rate, bassHz[(s / 4) % 8], sixteenth * 3.5), 0.0f);
     }
 
-    const float peak = out.getMagnitude (0, out.getNumSamples());
-    if (peak > 0.0f)
-        out.applyGain (0.89f / peak); // about -1 dBFS
+    scaleToPeak (out, 0.89f); // about -1 dBFS
     return out;
 }
 

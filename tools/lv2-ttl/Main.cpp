@@ -1,6 +1,6 @@
 // kelvane-lv2-ttl BUNDLE BINARY: writes the LV2 bundle's description (manifest.ttl,
-// dsp.ttl, ui.ttl) into BUNDLE from the parameter table, for the plug-in
-// binary named BINARY inside it. Run by the build after linking the binary.
+// dsp.ttl, presets.ttl, ui.ttl) into BUNDLE from the parameter table and the factory
+// presets, for the plug-in binary named BINARY inside it. Run by the build after linking the binary.
 #include "lv2/Lv2Turtle.h"
 
 #include <iostream>

@@ -6,6 +6,7 @@
 #include "OfflineRender.h"
 #include "ParameterList.h"
 #include "ParameterText.h"
+#include "PresetList.h"
 #include "ProgressBar.h"
 #include "RenderCommandLine.h"
 #include "RenderSettings.h"
@@ -104,6 +105,11 @@ int run (const juce::StringArray& args)
     if (args.contains ("--list"))
     {
         std::cout << ParameterList::table (VcaProcessor());
+        return 0;
+    }
+    if (args.contains ("--list-presets"))
+    {
+        std::cout << PresetList::table();
         return 0;
     }
     const auto job = RenderCommandLine().parse (args);

@@ -43,6 +43,7 @@ RenderCommandLine::RenderCommandLine()
     options = {
         { "--set", [] (RenderJob& job, const juce::String& v) { job.settings.add (v); } },
         { "--state", [] (RenderJob& job, const juce::String& v) { job.stateFile = fromHere (v); } },
+        { "--preset", [] (RenderJob& job, const juce::String& v) { job.preset = v; } },
         { "--sidechain", [] (RenderJob& job, const juce::String& v) { job.sideChain = fromHere (v); } },
         { "--block", [] (RenderJob& job, const juce::String& v) { job.blockSize = wholeNumber ("--block", v, 1, 65536); } },
         { "--bits",
@@ -144,8 +145,9 @@ void RenderCommandLine::checkBatch (RenderJob& job, const juce::StringArray& pos
 
 juce::String RenderCommandLine::usage()
 {
-    return "usage: kelvane-render IN OUT.wav | IN... -o DIR [--jobs N] [--state FILE] [--sidechain FILE] [--set id=value]..."
-           " [--block N] [--bits 16|24|32] | --assist IN [--bpm N] [--assist-apply OUT.wav] | --list | --version";
+    return "usage: kelvane-render IN OUT.wav | IN... -o DIR [--jobs N] [--state FILE] [--preset NAME] [--sidechain FILE]"
+           " [--set id=value]... [--block N] [--bits 16|24|32] | --assist IN [--bpm N] [--assist-apply OUT.wav] | --list"
+           " | --list-presets | --version";
 }
 
 juce::String RenderCommandLine::help()
@@ -153,8 +155,8 @@ juce::String RenderCommandLine::help()
     return "usage: kelvane-render IN OUT.wav [options]\n"
         "       kelvane-render IN... -o DIR [--jobs N] [options]\n"
         "       kelvane-render --assist IN [--bpm N] [--assist-apply OUT.wav] [options]\n"
-        "       kelvane-render --list | --version | --help\n"
-        "options: [--state FILE] [--sidechain FILE] [--set id=value]... [--block N] [--bits 16|24|32]\n\n"
+        "       kelvane-render --list | --list-presets | --version | --help\n"
+        "options: [--state FILE] [--preset NAME] [--sidechain FILE] [--set id=value]... [--block N] [--bits 16|24|32]\n\n"
         "Runs Kelvane over IN (WAV, AIFF or FLAC; mono or stereo) as an offline bounce does and\n"
         "writes OUT as WAV, lined up with IN (latency compensated, tail flushed).\n\n"
         "  IN OUT.wav       one file; \"-\" as IN reads WAV from standard input, \"-\" as OUT\n"
@@ -164,14 +166,17 @@ juce::String RenderCommandLine::help()
         "  --jobs N         files rendered at once in a batch (default: the number of cores)\n"
         "  --state FILE     start from a saved state: \"Save current state...\" in the Standalone,\n"
         "                   its settings file (~/.config/Kelvane.settings) or a plug-in state blob\n"
+        "  --preset NAME    a factory preset (see --list-presets), after --state, before --set;\n"
+        "                   it leaves the oversampling, 0 VU reference and side chain alone\n"
         "  --sidechain FILE the side-chain input (mono or stereo, at IN's rate) for every IN: the\n"
         "                   detector hears it with scSource=External, the output is it with\n"
         "                   scListen=on; silence after its end, the rest ignored after IN's\n"
         "  --set id=value   a parameter in its own units: threshold=-24, attack=10, ratio=8,\n"
-        "                   osRender=32x, vuRef=-24, releaseAuto=on (repeatable; after --state)\n"
+        "                   osRender=32x, vuRef=-24, releaseAuto=on (repeatable; after --preset)\n"
         "  --block N        block size handed to the processor (default 512)\n"
         "  --bits B         16 or 24 for integer PCM; 32-bit float by default\n"
         "  --list           every parameter with its id, range or choices, unit and default\n"
+        "  --list-presets   the factory presets: each one's name and what it is for\n"
         "  --version        the version of Kelvane this renderer runs\n\n"
         "--assist IN listens to the start of IN as the ASSIST button does and prints the proposed\n"
         "input gain, threshold and output gain; a file too short, clipped or too quiet fails.\n"

@@ -24,8 +24,9 @@ struct RenderJob
     int jobs = 1; // renders at a time in a batch
 
     std::optional<juce::File> stateFile; // a saved state the settings start from
+    std::optional<juce::String> preset;   // a factory preset's name, applied after the state
     std::optional<juce::File> sideChain; // the detector's key for every input (--sidechain)
-    juce::StringArray settings;          // "id=value", applied in order after the state
+    juce::StringArray settings;          // "id=value", applied in order after the state and preset
     int blockSize = 512;
     int bits = 32;                       // 32 is float; 16 and 24 are integer PCM
 

@@ -2,6 +2,7 @@
 #include "CliError.h"
 #include "ParameterText.h"
 #include "PluginProcessor.h"
+#include "PresetList.h"
 #include "RenderCommandLine.h"
 #include "StateFile.h"
 
@@ -10,6 +11,8 @@ namespace render
 
 RenderSettings::RenderSettings (const RenderJob& job) : settings (job.settings)
 {
+    if (job.preset.has_value())
+        program = PresetList::programFor (*job.preset);
     if (job.stateFile.has_value())
     {
         state = StateFile::load (*job.stateFile);
@@ -29,6 +32,8 @@ void RenderSettings::applyTo (VcaProcessor& processor) const
             throw fileError ("--state: " + stateName.toStdString() + " is not a Kelvane state (its contents are damaged"
                              " or belong to another plug-in)");
     }
+    if (program.has_value())
+        processor.setCurrentProgram (*program);
     const ParameterText parameters (processor.apvts);
     for (const auto& setting : settings)
         parameters.apply (setting);
