@@ -183,3 +183,12 @@ run_mode ()
     [ $outcome = finished ] && finished[$mode]=1
     return 0
 }
+
+# run_fresh MODE SCRIPT LAST_STEP: run_mode in a new session and export folder of its own
+# ($work/session-MODE, $work/export-MODE); a run that did not finish ends the test.
+run_fresh ()
+{
+    export EXPORT_DIR=$work/export-$1 SESSION_DIR=$work/session-$1
+    run_mode "$1" "$2" "$3" fresh
+    [ -n "${finished[$1]:-}" ] || { echo "FAIL $1 ($format): the run did not finish"; exit 1; }
+}

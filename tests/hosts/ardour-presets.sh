@@ -25,13 +25,8 @@ awk -F'|' -v format="$format" '
 export FACTORY_EXPECTED=$work/factory.expected
 export FACTORY_PRESETS=$(grep -v '^#' "$presets" | cut -d'|' -f1 | paste -sd';')
 
-export EXPORT_DIR=$work/export-dry SESSION_DIR=$work/session-dry
-run_mode dry "$here/ardour-presets.lua" "DONE export" fresh
-export EXPORT_DIR=$work/export-factory SESSION_DIR=$work/session-factory
-run_mode factory "$here/ardour-presets.lua" "DONE export" fresh
-for mode in dry factory; do
-    [ -n "${finished[$mode]:-}" ] || { echo "FAIL $mode ($format): the run did not finish"; exit 1; }
-done
+run_fresh dry "$here/ardour-presets.lua" "DONE export"
+run_fresh factory "$here/ardour-presets.lua" "DONE export"
 
 # Keyed by preset/parameter; Ardour's value within a millionth of the range of the list's.
 key() { awk -F'|' '{ print $1 "/" $2 "|" $3 }' "$1" | LC_ALL=C sort -t'|' -k1,1; }

@@ -8,13 +8,8 @@
 set -euo pipefail
 source "$(dirname "$0")/ardour-host.sh" "$@"
 
-export EXPORT_DIR=$work/export-dry SESSION_DIR=$work/session-dry
-run_mode dry "$here/ardour-sidechain.lua" "DONE export key" fresh
-export EXPORT_DIR=$work/export-keyed SESSION_DIR=$work/session-keyed
-run_mode keyed "$here/ardour-sidechain.lua" "DONE export" fresh
-for mode in dry keyed; do
-    [ -n "${finished[$mode]:-}" ] || { echo "FAIL $mode ($format): the run did not finish"; exit 1; }
-done
+run_fresh dry "$here/ardour-sidechain.lua" "DONE export key"
+run_fresh keyed "$here/ardour-sidechain.lua" "DONE export"
 
 inputs=$(sed -n 's/^SIDECHAIN \([0-9]*\) inputs$/\1/p' "$work/keyed.log")
 if [ "$inputs" = 2 ]; then
