@@ -122,49 +122,18 @@ juce::AudioProcessorEditor* VcaProcessor::createEditor()
 }
 
 //==============================================================================
-namespace
-{
-constexpr const char* defaultProgramName = "Default";
-// The program last chosen goes with the parameters, so a host that shows it as a parameter
-// of its own (a VST3's program list) gets it back; a state without one is at "Default",
-// which is left out, so an instance never given a program saves what it always did.
-constexpr const char* programProperty = "program";
-} // namespace
-
 const juce::String VcaProcessor::getProgramName (int index)
 {
     if (index == 0)
-        return defaultProgramName;
+        return sv::defaultProgramName;
     return juce::isPositiveAndNotGreaterThan (index, sv::numFactoryPresets) ? sv::factoryPresets[index - 1].name : "";
-}
-
-void VcaProcessor::setCurrentProgram (int index)
-{
-    if (! juce::isPositiveAndNotGreaterThan (index, sv::numFactoryPresets))
-        return;
-    currentProgram = index;
-    for (const auto& row : sv::parameterTable)
-    {
-        if (! sv::presetSets (row.param))
-            continue;
-        auto* parameter = apvts.getParameter (row.id);
-        const float target = parameter->convertTo0to1 (index == 0 ? row.defaultValue
-                                                                   : sv::presetValue (sv::factoryPresets[index - 1], row.param));
-        if (parameter->getValue() == target)
-            continue;
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (target);
-        parameter->endChangeGesture();
-    }
 }
 
 //==============================================================================
 void VcaProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
-    state.removeProperty (programProperty, nullptr); // the restored tree's, if it had one
-    if (currentProgram != 0)
-        state.setProperty (programProperty, currentProgram, nullptr);
+    settingSlots.write (state);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -174,8 +143,7 @@ void VcaProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto tree = StateReader::read (data, sizeInBytes);
     if (! tree.isValid())
         return;
-    const double program = tree.getProperty (programProperty, 0.0); // any text or number a damaged state holds
-    currentProgram = program >= 1.0 && program <= (double) sv::numFactoryPresets ? (int) program : 0;
+    settingSlots.read (tree);
     apvts.replaceState (tree);
     restorePending.store (true, std::memory_order_release);
 }

@@ -6,6 +6,7 @@
 #include "dsp/SideChainWatch.h"
 #include "dsp/SignalPath.h"
 #include "params/FactoryPresets.h"
+#include "params/SettingSlots.h"
 #include "webview/SharedHelper.h"
 
 #include <array>
@@ -36,10 +37,10 @@ public:
     /** The programs: 0 is "Default" (the parameters' defaults), then the factory presets
         (sv::factoryPresets) in their order. */
     int getNumPrograms() override { return 1 + sv::numFactoryPresets; }
-    int getCurrentProgram() override { return currentProgram; }
+    int getCurrentProgram() override { return settingSlots.program(); }
     /** Sets every parameter the program sets (sv::presetSets), each as one change gesture
         of its own. Message thread; an index out of range is ignored. */
-    void setCurrentProgram (int index) override;
+    void setCurrentProgram (int index) override { settingSlots.applyProgram (index); }
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -56,6 +57,8 @@ public:
     static float ratioForChoice (float rawChoice) noexcept;
 
     juce::AudioProcessorValueTreeState apvts;
+    /** The A and B settings and their programs; the live one is the parameters. */
+    sv::SettingSlots settingSlots { apvts };
     bool showTooltips = false;
 
     /** The editors' web view helper: held while this instance lives, so a closed
@@ -97,7 +100,6 @@ private:
     // settings as a freshly prepared processor does, instead of ramping and gliding to them.
     std::atomic<bool> restorePending { false };
     int latencyOsIndex = -1;
-    int currentProgram = 0;
     int preparedBlock = 0;
 
     RawParams lookUpRawParams();

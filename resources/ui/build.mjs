@@ -39,11 +39,13 @@ async function bundle(entry, extra = {}) {
 // Inline scripts must not close their own element or open an HTML comment.
 const inlineScript = (js) => '<script>' + js.replace(/<\/script/gi, '<\\/script').replace(/<!--/g, '<\\!--') + '</script>';
 
-// The parameters' layout the page starts from, as the editor sends it, and the editor's
-// sizes: written by the build from the parameter table and the editor's size choices
-// (KELVANE_PAGE_LAYOUT, KELVANE_PAGE_SIZES; by default in the project's ./build).
+// The parameters' layout the page starts from, as the editor sends it, the editor's sizes
+// and the programs' names: written by the build from the parameter table, the editor's size
+// choices and the factory presets (KELVANE_PAGE_LAYOUT, KELVANE_PAGE_SIZES,
+// KELVANE_PAGE_PROGRAMS; by default in the project's ./build).
 export const LAYOUT = process.env.KELVANE_PAGE_LAYOUT || join(here, '..', '..', 'build', 'page-layout.json');
 export const SIZES = process.env.KELVANE_PAGE_SIZES || join(here, '..', '..', 'build', 'page-sizes.json');
+export const PROGRAMS = process.env.KELVANE_PAGE_PROGRAMS || join(here, '..', '..', 'build', 'page-programs.json');
 
 // A file the build wrote, as the JSON text the page is built with.
 export function builtJson(path) {
@@ -58,7 +60,8 @@ export async function buildPage() {
   const app = await bundle('src/main.jsx', {
     format: 'iife',
     jsx: 'automatic',
-    define: { 'process.env.NODE_ENV': '"production"', __PARAMETER_LAYOUT__: builtJson(LAYOUT), __EDITOR_SIZES__: builtJson(SIZES) },
+    define: { 'process.env.NODE_ENV': '"production"', __PARAMETER_LAYOUT__: builtJson(LAYOUT), __EDITOR_SIZES__: builtJson(SIZES),
+      __PROGRAM_NAMES__: builtJson(PROGRAMS) },
     legalComments: 'eof',
   });
   const html = '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8">' +

@@ -13,6 +13,11 @@ std::vector<const ParameterSpec*> PageParams::rowsOf (const juce::String& bind)
     return rows;
 }
 
+PageParams::Flag PageParams::Flag::onOff (juce::String bind, std::function<bool()> isOn)
+{
+    return { std::move (bind), [isOn = std::move (isOn)] { return juce::String (isOn() ? "true" : "false"); } };
+}
+
 PageParams::PageParams (juce::AudioProcessorValueTreeState& state, std::vector<Flag> flags)
     : apvts (state)
 {
@@ -20,7 +25,7 @@ PageParams::PageParams (juce::AudioProcessorValueTreeState& state, std::vector<F
         if (find (row.bind) == nullptr)
             keys.push_back ({ row.bind, rowsOf (row.bind), {} });
     for (auto& flag : flags)
-        keys.push_back ({ flag.bind, {}, std::move (flag.isOn) });
+        keys.push_back ({ flag.bind, {}, std::move (flag.literal) });
 }
 
 float PageParams::raw (const ParameterSpec& row) const
@@ -32,7 +37,7 @@ float PageParams::raw (const ParameterSpec& row) const
 juce::String PageParams::literal (const Key& key) const
 {
     if (key.rows.empty())
-        return key.isOn() ? "true" : "false";
+        return key.flagLiteral();
     // A key's AUTO switch, while on, is what the page shows.
     const auto* front = key.rows.front();
     if (front->page == ParameterSpec::PageForm::autoSwitch && raw (*front) > 0.5f)

@@ -23,12 +23,15 @@ namespace sv
 class PageParams
 {
 public:
-    /** A switch the page shows that is no parameter (the tooltip overlay, a silent
-        side-chain), read each tick. */
+    /** A value the page shows that is no parameter (the tooltip overlay, a silent
+        side-chain, the program), read each tick as the script literal the page gets. */
     struct Flag
     {
         juce::String bind;
-        std::function<bool()> isOn;
+        std::function<juce::String()> literal;
+
+        /** A switch: "true" or "false". */
+        static Flag onOff (juce::String bind, std::function<bool()> isOn);
     };
 
     PageParams (juce::AudioProcessorValueTreeState& state, std::vector<Flag> flags);
@@ -68,8 +71,8 @@ private:
     struct Key
     {
         juce::String bind;
-        std::vector<const ParameterSpec*> rows; // none for a flag
-        std::function<bool()> isOn;             // a flag's reading
+        std::vector<const ParameterSpec*> rows;   // none for a flag
+        std::function<juce::String()> flagLiteral; // a flag's reading
     };
 
     juce::AudioProcessorValueTreeState& apvts;

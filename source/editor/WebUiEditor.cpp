@@ -16,6 +16,13 @@ constexpr int screenCheckTicks = 30;  // about once a second: which screen the e
 // The page's switches that are no parameter.
 constexpr const char* tooltipsKey = "help.tooltips";
 constexpr const char* sideChainMissingKey = "sc.missing";
+// The program and the A/B slots: what the page shows, and what it asks for.
+constexpr const char* programKey = "preset.current";
+constexpr const char* programModifiedKey = "preset.modified";
+constexpr const char* slotKey = "ab.slot";
+constexpr const char* slotCopyKey = "ab.copy"; // the slot copied into the other one
+
+juce::String quotedSlot (sv::SettingSlots::Slot slot) { return "'" + sv::SettingSlots::nameOf (slot) + "'"; }
 } // namespace
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
@@ -29,8 +36,11 @@ WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv
     : AudioProcessorEditor (p), processorRef (p), browser (makeWebView (makeOptions())), osChoices (p.apvts),
       assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener)),
       screenAreaOf (std::move (screenAreaProbe)), screenArea (screenAreaOf (*this)), sizeChoice (sizePrefs.load (screenArea)),
-      pageParams (p.apvts, { { tooltipsKey, [&p] { return p.showTooltips; } },
-                             { sideChainMissingKey, [&p] { return p.sideChainMissing(); } } }),
+      pageParams (p.apvts, { sv::PageParams::Flag::onOff (tooltipsKey, [&p] { return p.showTooltips; }),
+                             sv::PageParams::Flag::onOff (sideChainMissingKey, [&p] { return p.sideChainMissing(); }),
+                             { programKey, [&p] { return juce::String (p.settingSlots.program()); } },
+                             sv::PageParams::Flag::onOff (programModifiedKey, [&p] { return p.settingSlots.isModified(); }),
+                             { slotKey, [&p] { return quotedSlot (p.settingSlots.live()); } } }),
       onScreen (std::move (isOnScreen))
 {
     addAndMakeVisible (*browser);
@@ -230,12 +240,46 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     else if (bind == tooltipsKey)       processorRef.showTooltips = sv::PageValue::isOn (value);
     else if (bind == "help.manual")     openManual();
     else if (bind == "ui.size")         pickSize (sv::PageValue::numberIn (value));
+    else if (bind == programKey)        pickProgram (value);
+    else if (bind == slotKey)           pickSlot (value.toString(), false);
+    else if (bind == slotCopyKey)       pickSlot (value.toString(), true);
     else                                takeFromPage (bind, value);
     // "skin" and any other key: nothing.
 
     // What the page reported is what it shows; anything else that moved with it goes now.
     pageParams.reported (bind);
     pushChanges();
+}
+
+void WebUiEditor::pickProgram (const juce::var& value)
+{
+    // Only a whole number in range: text that reads as 0 would throw the settings away.
+    if (! (value.isInt() || value.isInt64() || value.isDouble()))
+        return;
+    const double index = value;
+    if (! (index >= 0.0 && index <= (double) sv::numFactoryPresets) || (int) index != index)
+        return;
+    processorRef.setCurrentProgram ((int) index);
+    programMoved();
+}
+
+void WebUiEditor::pickSlot (const juce::String& name, bool copyIt)
+{
+    const auto slot = sv::SettingSlots::slotNamed (name);
+    if (! slot.has_value())
+        return;
+    auto& slots = processorRef.settingSlots;
+    if (copyIt)
+        slots.copy (*slot);
+    else
+        slots.select (*slot);
+    programMoved();
+}
+
+// The host's program list shows the program the page picked (or the slot brought).
+void WebUiEditor::programMoved()
+{
+    processorRef.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
 void WebUiEditor::applySize()

@@ -133,6 +133,9 @@ private:
     void applySize();
     void followScreenArea();
     void takeFromPage (const juce::String& bind, const juce::var& value);
+    void pickProgram (const juce::var& value);
+    void pickSlot (const juce::String& name, bool copyIt);
+    void programMoved();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebUiEditor)
 };

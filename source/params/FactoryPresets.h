@@ -145,4 +145,7 @@ constexpr float presetValue (const FactoryPreset& preset, Param p)
 inline constexpr const auto& factoryPresets = presetRows::table;
 
 inline constexpr int numFactoryPresets = (int) std::size (presetRows::table);
+
+/** The name of the program before the presets: every parameter at its default. */
+inline constexpr const char* defaultProgramName = "Default";
 } // namespace sv

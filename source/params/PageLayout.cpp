@@ -1,5 +1,6 @@
 #include "PageLayout.h"
 
+#include "FactoryPresets.h"
 #include "ParameterSpec.h"
 
 #include <charconv>
@@ -16,7 +17,7 @@ std::string shortestNumber (float value)
     return { text, end };
 }
 
-// Ids, keys and choice names are plain ASCII without quotes or backslashes.
+// Ids, keys, choice and preset names are plain ASCII without quotes or backslashes.
 std::string quoted (const char* text) { return std::string ("\"") + text + "\""; }
 
 const char* kindName (ParameterSpec::Kind kind)
@@ -58,5 +59,13 @@ std::string pageLayoutJson()
         json += "}";
     }
     return json + "}";
+}
+
+std::string programNamesJson()
+{
+    std::string list = quoted (defaultProgramName);
+    for (const auto& preset : factoryPresets)
+        list += "," + quoted (preset.name);
+    return "[" + list + "]";
 }
 } // namespace sv

@@ -12,6 +12,10 @@ namespace sv
     its starting layout. Plain C++, so that the build can run it before the plug-in. */
 std::string pageLayoutJson();
 
+/** The programs' names as the page's preset menu lists them, "Default" first, as a JSON
+    list. */
+std::string programNamesJson();
+
 /** Whole numbers as a JSON list: "[75,100,125]". */
 template <std::size_t size>
 std::string jsonList (const int (&values)[size])

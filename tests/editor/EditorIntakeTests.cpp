@@ -24,6 +24,7 @@ struct HostEar : public juce::AudioProcessorListener
 {
     std::vector<std::pair<juce::String, float>> changes;
     int gestures = 0;
+    int programChanges = 0;
     std::vector<juce::String> events; // "begin id", "set id", "end id" in order
 
     static juce::String idOf (juce::AudioProcessor* p, int index)
@@ -35,7 +36,10 @@ struct HostEar : public juce::AudioProcessorListener
         changes.emplace_back (idOf (p, index), value);
         events.push_back ("set " + idOf (p, index));
     }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        programChanges += details.programChanged ? 1 : 0;
+    }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
     {
         ++gestures;
@@ -54,6 +58,32 @@ juce::StringArray eventsOf (const HostEar& ear)
     for (const auto& e : ear.events)
         list.add (e);
     return list;
+}
+
+/** The ids of the parameters the host heard changed, each set inside a gesture of its own;
+    sorted. */
+juce::StringArray movedInOwnGestures (const HostEar& ear)
+{
+    juce::StringArray moved;
+    EXPECT_EQ (ear.events.size() % 3, 0u);
+    for (size_t i = 0; i + 2 < ear.events.size(); i += 3)
+    {
+        const auto id = ear.events[i].fromFirstOccurrenceOf (" ", false, false);
+        EXPECT_EQ (ear.events[i], "begin " + id);
+        EXPECT_EQ (ear.events[i + 1], "set " + id);
+        EXPECT_EQ (ear.events[i + 2], "end " + id);
+        moved.add (id);
+    }
+    moved.sort (false);
+    return moved;
+}
+
+juce::String scriptsOf (const std::vector<RecordingWebView::Evaluated>& scripts)
+{
+    juce::String all;
+    for (const auto& s : scripts)
+        all += s.script;
+    return all;
 }
 } // namespace
 
@@ -114,6 +144,68 @@ TEST_F (EditorIntake, EachBindKeyDrivesItsParameterWithItsConversion)
         for (const auto& [id, value] : rig.snapshot())
             EXPECT_NEAR (value, expected[id], 1e-3f) << id;
     }
+}
+
+// The page asks for a preset or a slot; the processor sets the values, one gesture around
+// each parameter that moves, and tells the host's program list; the page then shows them.
+TEST_F (EditorIntake, PresetsAndSlotsReachTheHostAsAGesturePerMovedParameter)
+{
+    tickUntilPageRequested();
+    announce();
+    HostEar ear;
+    processor.addListener (&ear);
+    constexpr int drumBusGlue = 3;
+    juce::StringArray differing;
+    for (const auto& row : sv::parameterTable)
+        if (sv::presetSets (row.param) && sv::presetValue (sv::factoryPresets[drumBusGlue - 1], row.param) != row.defaultValue)
+            differing.add (row.id);
+    differing.sort (false);
+
+    // The page is answered at once: the values that moved with its request.
+    const auto answer = [this] (const juce::String& bind, const juce::var& value) {
+        view->scripts.clear();
+        send (bind, value);
+        return scriptsOf (view->scripts);
+    };
+    EXPECT_TRUE (answer ("preset.current", drumBusGlue).contains ("SV.setParam('comp.threshold',-16"));
+    EXPECT_EQ (movedInOwnGestures (ear), differing);
+    EXPECT_EQ (ear.programChanges, 1);
+
+    send ("ab.slot", "B");
+    EXPECT_TRUE (answer ("comp.threshold", -40).contains ("SV.setParam('preset.modified',true)"));
+    ear.events.clear();
+    const auto shown = answer ("ab.slot", "A");
+    EXPECT_EQ (movedInOwnGestures (ear), juce::StringArray ({ "threshold" }));
+    EXPECT_TRUE (shown.contains ("SV.setParam('preset.modified',false)"));
+    EXPECT_TRUE (shown.contains ("SV.setParam('comp.threshold',-16"));
+
+    send ("ab.copy", "A");
+    ear.events.clear();
+    send ("ab.slot", "B");
+    EXPECT_TRUE (ear.events.empty()) << "B is A's copy now";
+
+    // A slot the host brings back with a state reaches the page too.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    send ("ab.slot", "A");
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (scriptsOf (tick()).contains ("SV.setParam('ab.slot','B')"));
+    processor.removeListener (&ear);
+}
+
+TEST_F (EditorIntake, PresetAndSlotRequestsThatNameNoneChangeNothing)
+{
+    setRaw ("threshold", -40.0f);
+    const auto before = snapshot();
+    const Step steps[] = { { "preset.current", "x" },  { "preset.current", "3" }, { "preset.current", 2.5 },
+                           { "preset.current", -1 },   { "preset.current", 99 },  { "preset.current", {} },
+                           { "ab.slot", "C" },         { "ab.slot", 1 },          { "ab.slot", "b" },
+                           { "ab.copy", "a" },         { "ab.copy", {} } };
+    for (const auto& step : steps)
+        send (step.bind, step.value);
+    EXPECT_EQ (snapshot(), before);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.settingSlots.live(), sv::SettingSlots::Slot::a);
 }
 
 TEST_F (EditorIntake, ReleaseAndAutoReachTheHostInOrderWithoutGestures)

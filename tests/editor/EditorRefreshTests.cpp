@@ -136,7 +136,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('os.global',false);SV.setParam('vu.ref',-18);"
                              "SV.setParam('assist.intensity',1);SV.setParam('sc.source','Internal');"
                              "SV.setParam('sc.listen',false);SV.setParam('sc.link',100);SV.setParam('help.tooltips',false);"
-                             "SV.setParam('sc.missing',false);}"));
+                             "SV.setParam('sc.missing',false);SV.setParam('preset.current',0);"
+                             "SV.setParam('preset.modified',false);SV.setParam('ab.slot','A');}"));
 
     setRaw ("inputGain", -3.4f);
     setRaw ("releaseAuto", 1.0f);
@@ -160,7 +161,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('os.global',true);SV.setParam('vu.ref',-30);"
                              "SV.setParam('assist.intensity',2);SV.setParam('sc.source','External');"
                              "SV.setParam('sc.listen',true);SV.setParam('sc.link',35);SV.setParam('help.tooltips',true);"
-                             "SV.setParam('sc.missing',false);}"));
+                             "SV.setParam('sc.missing',false);SV.setParam('preset.current',0);"
+                             "SV.setParam('preset.modified',true);SV.setParam('ab.slot','A');}"));
 }
 
 TEST_F (EditorRefresh, VuReferenceFollowsTheChoice)
@@ -188,15 +190,15 @@ TEST_F (EditorRefresh, AChangeFromAnywhereButThePageReachesItAsOneSetParamForTha
         std::function<void (EditorRig&)> change;
         const char* expected;
     } cases[] = {
-        { "automation", [] (EditorRig& r) { r.setRaw ("threshold", -30.0f); }, "SV.setParam('comp.threshold',-30.0);" },
+        { "automation", [] (EditorRig& r) { r.setRaw ("threshold", -30.0f); }, "SV.setParam('comp.threshold',-30.0);SV.setParam('preset.modified',true);" },
         { "state load", [&] (EditorRig& r) { r.processor.setStateInformation (stored.getData(), (int) stored.getSize()); },
-          "SV.setParam('comp.attack',40.00);" },
+          "SV.setParam('comp.attack',40.00);SV.setParam('preset.modified',true);" },
         { "oversampling menu", [] (EditorRig& r) { r.setRaw ("osRender", 6.0f); }, "SV.setParam('os.render','64\u00d7');" },
         { "global switch", [] (EditorRig& r) { r.setRaw ("osGlobal", 1.0f); }, "SV.setParam('os.global',true);" },
         { "tooltip switch", [] (EditorRig& r) { r.processor.showTooltips = true; }, "SV.setParam('help.tooltips',true);" },
-        { "release to AUTO", [] (EditorRig& r) { r.setRaw ("releaseAuto", 1.0f); }, "SV.setParam('comp.release','AUTO');" },
+        { "release to AUTO", [] (EditorRig& r) { r.setRaw ("releaseAuto", 1.0f); }, "SV.setParam('comp.release','AUTO');SV.setParam('preset.modified',true);" },
         { "another thread", [] (EditorRig& r) { std::thread ([&r] { r.setRaw ("mixWetDry", 0.25f); }).join(); },
-          "SV.setParam('mix.wetdry',0.250);" },
+          "SV.setParam('mix.wetdry',0.250);SV.setParam('preset.modified',true);" },
     };
 
     for (const auto& c : cases)
@@ -251,7 +253,7 @@ TEST_F (EditorRefresh, HostValuesForAHeldControlWaitUntilItsRelease)
     setRaw ("outputGain", -2.0f);
     auto scripts = tick();
     ASSERT_EQ (scripts.size(), 2u);
-    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('output.gain',-2.00);}");
+    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('output.gain',-2.00);SV.setParam('preset.modified',true);}");
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (tick().size(), 1u);
 
@@ -332,7 +334,8 @@ TEST_F (EditorRefresh, OffScreenNothingIsPushedAndShownAgainThePageCatchesUpOnTh
     EXPECT_EQ (view->shownCalls, (std::vector<bool> { false, true }));
     ASSERT_EQ (scripts.size(), 2u);
     EXPECT_TRUE (isMeterPush (scripts[0].script));
-    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('comp.threshold',-30.0);SV.setParam('help.tooltips',true);}");
+    EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('comp.threshold',-30.0);SV.setParam('help.tooltips',true);"
+                                  "SV.setParam('preset.modified',true);}");
     EXPECT_EQ (tick().size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "BassClip.h"
 #include "DemoClip.h"
+#include "HostGestures.h"
 #include "Listening.h"
 #include "MixClip.h"
 #include "ProcessorFixture.h"
@@ -44,16 +45,6 @@ int programOf (const char* presetName)
     return 0;
 }
 
-/** Counts the change gestures the processor reports to its host. */
-struct GestureCount : juce::AudioProcessorListener
-{
-    int begun = 0, ended = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
-};
-
 TEST (FactoryPrograms, AreDefaultThenTheExpectedPresetsByName)
 {
     VcaProcessor processor;
@@ -78,7 +69,7 @@ TEST (FactoryPrograms, SetTheirValuesAndLeaveTheSessionsAlone)
                                                     { sv::Param::scListen, 1 } };
     for (const auto& [p, v] : session)
         test::setParam (processor, sv::spec (p).id, v);
-    GestureCount gestures;
+    test::HostGestures gestures;
     processor.addListener (&gestures);
     const auto expected = expectedPresets();
     ASSERT_EQ ((int) expected.size(), sv::numFactoryPresets);
@@ -117,8 +108,8 @@ TEST (FactoryPrograms, SetTheirValuesAndLeaveTheSessionsAlone)
         }
         for (const auto& [p, v] : session)
             EXPECT_EQ (processor.rawValue (p), v) << sv::spec (p).id;
-        EXPECT_EQ (gestures.begun, changed);
-        EXPECT_EQ (gestures.ended, changed);
+        EXPECT_EQ ((int) gestures.begun.size(), changed);
+        EXPECT_EQ (gestures.ended, gestures.begun);
     }
     processor.setCurrentProgram (sv::numFactoryPresets + 1);
     processor.setCurrentProgram (-1);

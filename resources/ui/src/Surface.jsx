@@ -27,6 +27,8 @@ import { GuidanceRow } from './components/GuidanceRow.jsx';
 import { Tooltip } from './components/Tooltip.jsx';
 import { Notice } from './components/Notice.jsx';
 import { SizeChoice } from './components/SizeChoice.jsx';
+import { PresetMenu } from './components/PresetMenu.jsx';
+import { SlotSwitch } from './components/SlotSwitch.jsx';
 import { LISTEN_TAG, MANUAL_NOTICES, NOTICE_MS, SC_MISSING_NOTICE } from './notices.js';
 
 const INITIAL_STATE = {
@@ -35,6 +37,10 @@ const INITIAL_STATE = {
   osLiveOpen: false,
   osRenderOpen: false,
   scSourceOpen: false,
+  presetOpen: false,
+  program: 0, // the live slot's program, 0 for Default
+  programModified: false,
+  abSlot: 'A',
   scMissing: false, // the host hears nothing on the side-chain the detector listens to
   t: 0,
   reading: null,
@@ -434,6 +440,11 @@ export class Surface extends Component {
   pickOsLive = this.pick('osLive', 'osLiveOpen', 'os.live');
   pickOsRender = this.pick('osRender', 'osRenderOpen', 'os.render');
   pickRef = this.pick('vuRef', 'refOpen', 'vu.ref');
+  // The processor sets the program's and the slots' values, each change a gesture of its own.
+  togglePresets = this.toggle('presetOpen');
+  pickProgram = (index) => this.change({ program: index, programModified: false, presetOpen: false }, 'preset.current', index);
+  selectSlot = (slot) => slot !== this.state.abSlot && this.change({ abSlot: slot }, 'ab.slot', slot);
+  copySlot = (from) => report('ab.copy', from);
 
   render() {
     const s = this.state;
@@ -441,7 +452,12 @@ export class Surface extends Component {
     return (
       <div id="op-root" data-skin="dark" ref={(el) => { this.rootRef = el; }}
         onMouseMove={this.trackTooltip} onMouseLeave={this.hideTooltip}>
-        <Header><SizeChoice size={s.uiSize} fits={s.uiFits} onPick={this.pickSize} /></Header>
+        <Header>
+          <PresetMenu program={s.program} modified={s.programModified} open={s.presetOpen} onToggle={this.togglePresets}
+            onPick={this.pickProgram} />
+          <SlotSwitch slot={s.abSlot} onSelect={this.selectSlot} onCopy={this.copySlot} />
+          <SizeChoice size={s.uiSize} fits={s.uiFits} onPick={this.pickSize} />
+        </Header>
         {s.scMissing && <div className="sc-notice" role="status">{SC_MISSING_NOTICE}</div>}
         <div className="knob-row">
           <div className="col col-in">

@@ -4,6 +4,7 @@ import { clamp, toNumber } from './numbers.js';
 import { DEPTHS, RATIOS, SC_SOURCES } from './menus.js';
 import { KNOBS } from './knobs.js';
 import { defaultState } from './layout.js';
+import { programPatch, slotPatch } from './programs.js';
 
 const number = (field) => (v) => {
   const n = toNumber(v);
@@ -85,6 +86,9 @@ const ACCEPT = {
   'help.tooltips': flag('tooltips'),
   'ui.size': size,
   'ui.fits': fits,
+  'preset.current': programPatch,
+  'preset.modified': flag('programModified'),
+  'ab.slot': slotPatch,
 };
 
 export function hostParamPatch(bind, value) {

@@ -49,15 +49,19 @@ export function vuRefLabel(db) {
 
 // Opening a menu closes these others; closing one touches nothing else.
 const CLOSES_ON_OPEN = {
-  osLiveOpen: ['osRenderOpen', 'scSourceOpen'],
-  osRenderOpen: ['osLiveOpen', 'scSourceOpen'],
-  scSourceOpen: ['osLiveOpen', 'osRenderOpen'],
-  refOpen: [],
-  asMenu: ['osLiveOpen', 'osRenderOpen', 'scSourceOpen', 'refOpen'],
+  osLiveOpen: ['osRenderOpen', 'scSourceOpen', 'presetOpen'],
+  osRenderOpen: ['osLiveOpen', 'scSourceOpen', 'presetOpen'],
+  scSourceOpen: ['osLiveOpen', 'osRenderOpen', 'presetOpen'],
+  refOpen: ['presetOpen'],
+  asMenu: ['osLiveOpen', 'osRenderOpen', 'scSourceOpen', 'refOpen', 'presetOpen'],
+  presetOpen: ['osLiveOpen', 'osRenderOpen', 'scSourceOpen', 'refOpen', 'asMenu'],
 };
 
 // Each menu's open flag and the bind key of the control that holds it.
-const MENU_OF_FLAG = { osLiveOpen: 'os.live', osRenderOpen: 'os.render', scSourceOpen: 'sc.source', refOpen: 'vu.ref', asMenu: 'assist.intensity' };
+const MENU_OF_FLAG = {
+  osLiveOpen: 'os.live', osRenderOpen: 'os.render', scSourceOpen: 'sc.source', refOpen: 'vu.ref', asMenu: 'assist.intensity',
+  presetOpen: 'preset.current',
+};
 
 // State patch closing every open menu except the one of the control `keepBind`
 // (a click inside that menu is its own business); null when nothing changes.

@@ -1,6 +1,6 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openSurface, recordReports, screenshot } from '../support/browser.mjs';
+import { launch, openRecorded, openSurface, screenshot } from '../support/browser.mjs';
 import { doubleClickKnob, dragKnob, menu, menuHead, menuList, readoutOf } from '../support/surface.mjs';
 
 const MINUS = '\u2212';
@@ -8,10 +8,7 @@ let session;
 before(async () => { session = await launch(); });
 after(async () => { await session.close(); });
 
-async function surfaceWithRecorder() {
-  const opened = await openSurface(session.context);
-  return { ...opened, reports: await recordReports(opened.page) };
-}
+const surfaceWithRecorder = () => openRecorded(session.context);
 
 describe('page load', () => {
   test('mounts offline with its bridge, skin and font', async () => {

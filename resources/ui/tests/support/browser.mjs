@@ -46,6 +46,12 @@ export async function openSurface(context, beforeLoad) {
   return { page, url, requests, errors };
 }
 
+// A fresh surface with recordReports' recorder installed.
+export async function openRecorded(context) {
+  const opened = await openSurface(context);
+  return { ...opened, reports: await recordReports(opened.page) };
+}
+
 // Installs a recorder as the host's hook, as the editor's hook script would.
 export async function recordReports(page) {
   await page.evaluate(() => {
