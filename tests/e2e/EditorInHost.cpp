@@ -35,6 +35,8 @@ const Point<int> thresholdKnob { 401, 256 };
 const Point<int> osLiveHead { 97, 468 }, osLiveEightTimes { 97, 412 };
 const Point<int> assistButton { 497, 464 };
 const Point<int> outputGainReadout { 832, 283 };
+const Point<int> presetHead { 320, 33 }, presetDrumBusGlue { 300, 133 };
+const Point<int> slotA { 433, 33 }, slotB { 458, 33 };
 const Rectangle<int> inputMeter { 64, 80, 256, 128 };
 // The native stand-in's first control row (Input Gain): its slider's track.
 const Point<int> fallbackInputGainSlider { 200, 143 };
@@ -780,6 +782,32 @@ int main (int argc, char** argv)
     click (*host, at (osLiveEightTimes));
     host->run (300);
     checkGestures ({ "Oversampling (Live)" }, "a menu pick reached the host as one begin/end pair");
+
+    // A preset picked in the header, and A/B: the processor moves the values, one gesture
+    // on each parameter that changes.
+    click (*host, at (presetHead));
+    host->run (200);
+    click (*host, at (presetDrumBusGlue));
+    host->run (300);
+    // A VST3's program list is a parameter of its own, which follows the pick.
+    StringArray presetMoves { "Input Gain", "Output Gain", "Threshold", "Attack", "Release Auto", "SC HP Filter", "Ratio" };
+    if (host->parameterNamed ("Program") != nullptr)
+        presetMoves.add ("Program");
+    checkGestures (presetMoves, "a preset picked on the page reached the host as a begin/end pair on each parameter it moves: "
+                                    + host->gestures.events.joinIntoString (", "));
+    auto* threshold = host->parameterNamed ("Threshold");
+    const auto thresholdText = [&] { return threshold == nullptr ? String ("none") : threshold->getCurrentValueAsText(); };
+    check (thresholdText().getFloatValue() == -16.0f, "the preset's threshold reached the host: " + thresholdText());
+    click (*host, at (slotB));
+    host->run (300);
+    check (host->gestures.events.isEmpty(), "switching to a new B (a copy of A) moved nothing");
+    click (*host, at (thresholdKnob), 2);
+    host->run (300);
+    host->gestures.events.clear();
+    click (*host, at (slotA));
+    host->run (300);
+    checkGestures ({ "Threshold" }, "switching back to A reached the host as a begin/end pair on Threshold");
+    check (thresholdText().getFloatValue() == -16.0f, "A's threshold is back: " + thresholdText());
 
     // Audio through the plug-in moves the meters.
     const auto meterArea = inputMeter + host->editorOnScreen().getPosition();
