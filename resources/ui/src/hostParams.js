@@ -85,6 +85,7 @@ const ACCEPT = {
   'help.tooltips': flag('tooltips'),
   'ui.size': size,
   'ui.fits': fits,
+  'view.graph': flag('graphOpen'),
 };
 
 export function hostParamPatch(bind, value) {

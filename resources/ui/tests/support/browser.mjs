@@ -46,6 +46,14 @@ export async function openSurface(context, beforeLoad) {
   return { page, url, requests, errors };
 }
 
+// A surface on the browser's fake clock, so that every page tick is run by runFor.
+export function openClockedSurface(context) {
+  return openSurface(context, async (p) => {
+    await p.clock.install({ time: 0 });
+    await p.clock.pauseAt(1000);
+  });
+}
+
 // Installs a recorder as the host's hook, as the editor's hook script would.
 export async function recordReports(page) {
   await page.evaluate(() => {
