@@ -58,6 +58,21 @@ bool EditorScale::store (int percent)
     return prefs.update ([percent] (SharedPrefs::Entries& entries) { entries[key] = std::to_string (percent); });
 }
 
+bool EditorScale::loadGraph() const
+{
+    return SharedPrefs::intEntry (prefs.read(), graphKey).value_or (0) == 1;
+}
+
+bool EditorScale::storeGraph (bool open)
+{
+    return prefs.update ([open] (SharedPrefs::Entries& entries) { entries[graphKey] = open ? "1" : "0"; });
+}
+
+juce::Rectangle<int> EditorScale::boundsAt (int percent, bool graphOpen)
+{
+    return { designWidth * percent / 100, (designHeight + (graphOpen ? editorGraphHeight : 0)) * percent / 100 };
+}
+
 bool EditorScale::isChoice (int percent)
 {
     return std::find (std::begin (choices), std::end (choices), percent) != std::end (choices);

@@ -16,6 +16,7 @@ constexpr int screenCheckTicks = 30;  // about once a second: which screen the e
 // The page's switches that are no parameter.
 constexpr const char* tooltipsKey = "help.tooltips";
 constexpr const char* sideChainMissingKey = "sc.missing";
+constexpr const char* graphKey = "view.graph";
 } // namespace
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
@@ -30,13 +31,15 @@ WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv
       assist (p, [this] (const juce::String& script) { evaluate (script); }), manual (std::move (manualOpener)),
       screenAreaOf (std::move (screenAreaProbe)), screenArea (screenAreaOf (*this)), sizeChoice (sizePrefs.load (screenArea)),
       pageParams (p.apvts, { { tooltipsKey, [&p] { return p.showTooltips; } },
-                             { sideChainMissingKey, [&p] { return p.sideChainMissing(); } } }),
+                             { sideChainMissingKey, [&p] { return p.sideChainMissing(); } },
+                             { graphKey, [this] { return graphOpen; } } }),
       onScreen (std::move (isOnScreen))
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
     setWantsKeyboardFocus (false);
     applySize();
+    historyFrames.reserve (sv::LevelHistoryRing::capacity);
     startTimer (tickMs);
 }
 
@@ -121,7 +124,11 @@ void WebUiEditor::timerCallback()
         followScreenArea();
     adoptGlobalOs (false);
     if (! followScreen())
+    {
+        // Hidden, the history is let go: the page refills its graph once shown again.
+        drainHistory();
         return;
+    }
 
     pushMeters();
     assist.poll (juce::Time::getMillisecondCounterHiRes(), vuRefDb());
@@ -139,11 +146,23 @@ bool WebUiEditor::followScreen()
     return pageOnScreen;
 }
 
+void WebUiEditor::drainHistory()
+{
+    historyFrames.clear();
+    processorRef.levelHistory.drain ([this] (const sv::LevelFrame& frame) { historyFrames.push_back (frame); });
+}
+
+// The history's frames go with the meters once a page can take them (those before, stale
+// ones from while no editor drained included, are let go). A script that carries frames
+// must not be replaced by the next one, or they would be lost.
 void WebUiEditor::pushMeters()
 {
+    drainHistory();
+    if (! pageAnnounced)
+        historyFrames.clear();
     evaluate (sv::PageCalls::meters (processorRef.meterInDb.load(), processorRef.meterOutDb.load(),
-                                     processorRef.meterGrDb.load(), vuRefDb()),
-              sv::WebView::Delivery::latestOnly);
+                                     processorRef.meterGrDb.load(), vuRefDb(), historyFrames),
+              historyFrames.empty() ? sv::WebView::Delivery::latestOnly : sv::WebView::Delivery::always);
 }
 
 void WebUiEditor::onPageAnnounced()
@@ -230,6 +249,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     else if (bind == tooltipsKey)       processorRef.showTooltips = sv::PageValue::isOn (value);
     else if (bind == "help.manual")     openManual();
     else if (bind == "ui.size")         pickSize (sv::PageValue::numberIn (value));
+    else if (bind == graphKey)          pickGraph (sv::PageValue::isOn (value));
     else                                takeFromPage (bind, value);
     // "skin" and any other key: nothing.
 
@@ -238,9 +258,21 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     pushChanges();
 }
 
+// The graph panel lies under the surface, so opening it only adds to the height: the
+// surface keeps its place.
 void WebUiEditor::applySize()
 {
-    setSize (width * sizeChoice / 100, height * sizeChoice / 100);
+    const auto bounds = sv::EditorScale::boundsAt (sizeChoice, graphOpen);
+    setSize (bounds.getWidth(), bounds.getHeight());
+}
+
+void WebUiEditor::pickGraph (bool open)
+{
+    if (open == graphOpen)
+        return;
+    graphOpen = open;
+    sizePrefs.storeGraph (open);
+    applySize();
 }
 
 void WebUiEditor::pickSize (double percent)

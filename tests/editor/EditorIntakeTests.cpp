@@ -286,6 +286,39 @@ TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
                "if(window.SV&&SV.setParam){SV.setParam('ui.fits',[75,100,125,150]);SV.setParam('ui.size',150);}");
 }
 
+// The graph panel lies under the surface: opening it makes the editor taller by the
+// panel at the chosen size (the host is asked through setSize), closing it gives the
+// size back; the choice is kept per user, and the page learns it with every value.
+TEST_F (EditorIntake, GraphSwitchGrowsTheEditorUnderTheSurfaceAndIsRemembered)
+{
+    send ("ui.size", 150);
+    const struct { juce::var value; bool open; int height; } cases[] = {
+        { true, true, (512 + 200) * 150 / 100 }, { 1, true, (512 + 200) * 150 / 100 },
+        { false, false, 512 * 150 / 100 },        { true, true, (512 + 200) * 150 / 100 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value.toString());
+        send ("view.graph", c.value);
+        EXPECT_EQ (editor->isGraphOpen(), c.open);
+        EXPECT_EQ (editor->getWidth(), 1536);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        EXPECT_EQ (view->getBounds(), editor->getLocalBounds());
+    }
+    EXPECT_TRUE (sv::EditorScale::forThisUser().loadGraph());
+    EXPECT_TRUE (syncScript().contains ("SV.setParam('view.graph',true);"));
+
+    const WebUiEditor opened (
+        processor, [] (sv::WebView::Options options) { return std::make_unique<RecordingWebView> (std::move (options)); },
+        sv::ManualOpener ({ manualFolder }, [] (const juce::File&) {}, manualNotes));
+    EXPECT_TRUE (opened.isGraphOpen());
+    EXPECT_EQ (opened.getHeight(), (512 + 200) * 150 / 100);
+
+    send ("view.graph", false); // later editors open as they did
+    send ("ui.size", 100);
+    EXPECT_FALSE (sv::EditorScale::forThisUser().loadGraph());
+}
+
 TEST_F (EditorIntake, OnASmallerScreenOnlySizesThatFitAreOfferedAndTaken)
 {
     send ("ui.size", 200);
