@@ -65,6 +65,9 @@ const INITIAL_STATE = {
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
 const FACE_LOOK = faces(createMeters());
+// The graph is drawn every other tick: each drawing repaints the whole panel, which in a
+// web view that paints in software costs far more than the needles.
+const GRAPH_TICKS = 2;
 const GUIDANCE_MS = 1250; // the cards are read, not watched: slower than the needles
 const WHEEL_IDLE_MS = 400; // a wheel burst is one change gesture until the wheel rests this long
 const now = () => performance.now();
@@ -78,6 +81,7 @@ export class Surface extends Component {
   dials = { in: createDial(), gr: createDial(), out: createDial() };
   history = createHistory();
   graph = createGraph();
+  graphTicks = 0;
   clock = 0;
   animating = false;
   readAt = -Infinity;
@@ -196,7 +200,7 @@ export class Surface extends Component {
     for (const key of ['in', 'gr', 'out']) paintDial(this.dials[key], face[key]);
     followMeters(this.history, this.meters, this.state.vuRef, TICK_MS);
     advance(this.history, TICK_MS);
-    if (this.state.graphOpen) paintGraph(this.graph, this.history, this.state);
+    if (this.state.graphOpen && ++this.graphTicks % GRAPH_TICKS === 0) paintGraph(this.graph, this.history, this.state);
     const patch = {};
     const look = assistLook(this.state, at);
     const animating = this.state.assist === 'listening' || look.lit > 0 || look.noteOpacity > 0;

@@ -19,6 +19,7 @@ export function createHistory() {
     end: 0, // frames taken in all; the newest is at (end - 1) % HISTORY_FRAMES
     shown: 0, // where the drawing ends, in frames, fractional
     live: false, // host frames have come: the meters no longer feed it
+    epoch: 0, // counts the clearings: a drawing of an earlier epoch is stale
   };
 }
 
@@ -59,6 +60,7 @@ export function clearHistory(h) {
   h.outDb.fill(SILENCE_DB);
   h.grDb.fill(0);
   h.shown = h.end;
+  h.epoch++;
 }
 
 // The frame `age` frames before the newest one.

@@ -15,16 +15,17 @@ const GRID_DB = [0, -12, -24, -36, -48, -60];
 const SECONDS = 6;
 const COLOURS = {
   grid: '#3a3a3a', label: '#888888', input: 'rgba(194,194,194,0.28)', output: '#e4e4e4',
-  legendBack: 'rgba(29,29,29,0.85)', reduction: 'rgba(237,147,177,0.55)', reductionEdge: '#ED93B1', curve: '#ED93B1', unity: '#555555', point: '#ffffff',
+  reduction: 'rgba(237,147,177,0.55)', reductionEdge: '#ED93B1', curve: '#ED93B1', unity: '#555555', point: '#ffffff',
 };
-const LEGEND = [['INPUT', '#c2c2c2'], ['OUTPUT', COLOURS.output], ['GR', COLOURS.reductionEdge]];
-const LEGEND_BOX = { x: PLOT.left + PLOT.width - 152, y: PLOT.top + 4, width: 148, height: 16 };
+const LEGEND = [['IN', '#c2c2c2'], ['OUT', COLOURS.output], ['GR', COLOURS.reductionEdge]];
+const LEGEND_SPACING = 32;
 const FONT = '10px "Hanken Grotesk", sans-serif';
 
 // The canvases the panel draws on and what it keeps between ticks: the backing stores'
-// scale and the drawn grids, redrawn only when the size or the law changes.
+// scale, how far the history is drawn, and the curve's drawing, redrawn only when the
+// size or the law changes.
 export function createGraph() {
-  return { history: null, curve: null, scale: 0, historyGrid: null, curveKey: '', curveGrid: null };
+  return { history: null, curve: null, scale: 0, plot: null, drawnTo: null, epoch: 0, lastOut: null, curveKey: '', curveGrid: null };
 }
 
 function sized(canvas, { width, height }, scale) {
@@ -65,6 +66,11 @@ function drawHistoryGrid(ctx) {
     const x = PLOT.left + PLOT.width - (s / SECONDS) * PLOT.width;
     ctx.fillText(`-${s} s`, x, PLOT.top + PLOT.height + 4);
   }
+  ctx.textAlign = 'right';
+  LEGEND.forEach(([text, colour], i) => {
+    ctx.fillStyle = colour;
+    ctx.fillText(text, PLOT.left + PLOT.width - (LEGEND.length - 1 - i) * LEGEND_SPACING, PLOT.top + PLOT.height + 4);
+  });
 }
 
 function drawCurveGrid(ctx, thresholdDb, ratio) {
@@ -107,71 +113,81 @@ function drawCurveGrid(ctx, thresholdDb, ratio) {
   ctx.stroke();
 }
 
-// One trace across the plot, newest at the right; `fromTop` hangs it from 0 dB.
-function trace(ctx, h, values, offset, fromTop) {
-  const step = PLOT.width / HISTORY_FRAMES;
-  const right = PLOT.left + PLOT.width + offset * step;
-  ctx.beginPath();
-  for (let age = 0; age < HISTORY_FRAMES; age++) {
-    const v = values[frameIndex(h, age)];
-    const x = right - age * step;
-    const y = plotY(fromTop ? -v : v);
-    if (age === 0) ctx.moveTo(x, y);
-    else ctx.lineTo(x, y);
-  }
+// The plot in device pixels.
+function plotPixels(scale) {
+  const left = Math.round(PLOT.left * scale);
+  const top = Math.round(PLOT.top * scale);
+  return { left, top, width: Math.round((PLOT.left + PLOT.width) * scale) - left, height: Math.round((PLOT.top + PLOT.height) * scale) - top };
 }
 
-function closeTo(ctx, y) {
-  ctx.lineTo(PLOT.left, y);
-  ctx.lineTo(PLOT.left + PLOT.width, y);
-  ctx.closePath();
+// The grid's lines across device pixels x to x + w of the plot.
+function drawColumnGrid(ctx, graph, x, w) {
+  const { top, height } = graph.plot;
+  ctx.fillStyle = COLOURS.grid;
+  for (const db of GRID_DB) ctx.fillRect(x, Math.min(Math.round(top + height - levelPosition(db, height)), top + height - 1), w, 1);
 }
 
+// One frame's column, from device pixel x, w wide: the grid behind, the input's level
+// rising from the floor, the reduction hanging from 0 dB, and the output's line joined
+// to the column before.
+function drawColumn(ctx, graph, h, frame, x, w) {
+  const { top, height } = graph.plot;
+  const y = (db) => Math.round(top + height - levelPosition(db, height));
+  const i = frame % HISTORY_FRAMES;
+  ctx.clearRect(x, top, w, height);
+  drawColumnGrid(ctx, graph, x, w);
+  const level = y(h.inDb[i]);
+  ctx.fillStyle = COLOURS.input;
+  ctx.fillRect(x, level, w, top + height - level);
+  const reduction = y(-h.grDb[i]);
+  ctx.fillStyle = COLOURS.reduction;
+  ctx.fillRect(x, top, w, reduction - top);
+  ctx.fillStyle = COLOURS.reductionEdge;
+  ctx.fillRect(x, reduction - 1, w, 2);
+  const out = y(h.outDb[i]);
+  const before = graph.lastOut ?? out;
+  const line = Math.max(1, Math.round(graph.scale));
+  ctx.fillStyle = COLOURS.output;
+  ctx.fillRect(x, Math.min(out, before), w, Math.abs(out - before) + line);
+  graph.lastOut = out;
+}
+
+// The history scrolls as a bitmap: each tick the plot moves left by the columns of the
+// frames that came into view, and only those are drawn. A frame's column lies at whole
+// device pixels counted from the first frame, so columns never blur as they move.
 function paintHistory(graph, h) {
   const ctx = graph.history.getContext('2d');
-  ctx.clearRect(0, 0, HISTORY_SIZE.width, HISTORY_SIZE.height);
-  ctx.drawImage(graph.historyGrid, 0, 0, HISTORY_SIZE.width, HISTORY_SIZE.height);
+  const { left, top, width, height } = graph.plot;
+  const step = width / HISTORY_FRAMES;
+  const at = (frame) => Math.round(frame * step);
+  const end = Math.floor(h.shown);
+  const whole = graph.drawnTo === null || graph.epoch !== h.epoch || end < graph.drawnTo || end - graph.drawnTo >= HISTORY_FRAMES;
+  const from = whole ? Math.max(end - HISTORY_FRAMES, 0) : graph.drawnTo;
+  if (end === from && !whole) return;
   ctx.save();
-  ctx.beginPath();
-  ctx.rect(PLOT.left, PLOT.top, PLOT.width, PLOT.height);
-  ctx.clip();
-  // The newest frame sits past the right edge by what the drawing has not reached yet.
-  const offset = h.end - h.shown;
-  // Each trace: its values, hung from 0 dB or not, its line, and the edge its area reaches.
-  const traces = [
-    [h.inDb, false, null, 0, COLOURS.input, PLOT.top + PLOT.height],
-    [h.grDb, true, COLOURS.reductionEdge, 1.5, COLOURS.reduction, PLOT.top],
-    [h.outDb, false, COLOURS.output, 1.25, null, 0],
-  ];
-  for (const [values, fromTop, line, lineWidth, area, areaEdge] of traces) {
-    trace(ctx, h, values, offset, fromTop);
-    if (line) {
-      ctx.strokeStyle = line;
-      ctx.lineWidth = lineWidth;
-      ctx.stroke();
-    }
-    if (area) {
-      closeTo(ctx, areaEdge);
-      ctx.fillStyle = area;
-      ctx.fill();
-    }
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  if (whole) {
+    ctx.clearRect(left, top, width, height);
+    drawColumnGrid(ctx, graph, left, width);
+    graph.lastOut = null;
+  } else {
+    // Copied, not blended over what was there; the clip keeps the copy to the plot.
+    const shift = at(end) - at(from);
+    ctx.beginPath();
+    ctx.rect(left, top, width, height);
+    ctx.clip();
+    ctx.globalCompositeOperation = 'copy';
+    ctx.drawImage(graph.history, left + shift, top, width - shift, height, left, top, width - shift, height);
+    ctx.globalCompositeOperation = 'source-over';
+  }
+  for (let frame = from; frame < end; frame++) {
+    const x = left + width - (at(end) - at(frame));
+    const w = at(frame + 1) - at(frame);
+    if (w > 0) drawColumn(ctx, graph, h, frame, x, w);
   }
   ctx.restore();
-  drawLegend(ctx);
-}
-
-// Over the traces, which may pass under it.
-function drawLegend(ctx) {
-  const { x, y, width, height } = LEGEND_BOX;
-  ctx.fillStyle = COLOURS.legendBack;
-  ctx.fillRect(x, y, width, height);
-  ctx.font = FONT;
-  ctx.textAlign = 'left';
-  ctx.textBaseline = 'middle';
-  LEGEND.forEach(([text, colour], i) => {
-    ctx.fillStyle = colour;
-    ctx.fillText(text, x + 8 + i * 52, y + height / 2);
-  });
+  graph.drawnTo = end;
+  graph.epoch = h.epoch;
 }
 
 function paintCurve(graph, h, thresholdDb, ratio, scale) {
@@ -199,9 +215,10 @@ export function paintGraph(graph, h, { threshold, ratio, uiSize }) {
   const scale = (uiSize / 100) * (window.devicePixelRatio || 1);
   if (graph.scale !== scale) {
     graph.scale = scale;
-    sized(graph.history, HISTORY_SIZE, scale);
+    drawHistoryGrid(sized(graph.history, HISTORY_SIZE, scale));
     sized(graph.curve, CURVE_CANVAS, scale);
-    graph.historyGrid = layer(HISTORY_SIZE, scale, drawHistoryGrid);
+    graph.plot = plotPixels(scale);
+    graph.drawnTo = null;
     graph.curveKey = '';
   }
   paintHistory(graph, h);
