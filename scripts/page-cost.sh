@@ -4,16 +4,19 @@
 #  2. the CPU the editor's web process uses over 30 s in the built Standalone under Xvfb,
 #     with a drum-and-bass clip playing through it on JACK's dummy driver (ALSA's JACK
 #     plug-in for the output, ALSA's file plug-in feeding the clip to the input).
-# Usage: scripts/page-cost.sh [build folder]   (needs the Standalone and kelvane-demo-clip built)
+# Usage: scripts/page-cost.sh [--graph] [build folder]   (needs the Standalone and kelvane-demo-clip built)
+#   --graph: with the graph panel open (the user's choice the editor opens with)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+graph=""
+if [ "${1:-}" = --graph ]; then graph=--graph; shift; fi
 build=${1:-build}
 standalone=$build/Kelvane_artefacts/Release/Standalone/Kelvane
 clip_tool=$build/tools/kelvane-demo-clip
 seconds=30
 
 echo "== layouts in Chromium"
-( cd resources/ui && node bench/layout-count.mjs 10 )
+( cd resources/ui && node bench/layout-count.mjs 10 $graph )
 
 [ -x "$standalone" ] && [ -x "$clip_tool" ] || { echo "build Kelvane_Standalone and kelvane-demo-clip first"; exit 2; }
 display=""
@@ -24,7 +27,8 @@ done
 
 work=$(mktemp -d)
 export HOME=$work/home JACK_DEFAULT_SERVER=kelvane-page-cost-$$ DISPLAY=$display
-mkdir -p "$HOME/.config"
+mkdir -p "$HOME/.config/solvarin"
+[ -z "$graph" ] || echo "graphOpen=1" > "$HOME/.config/solvarin/kelvane-editor.prefs"
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done

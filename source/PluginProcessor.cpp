@@ -158,6 +158,7 @@ void VcaProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     latencyOsIndex = signalPath.getOversamplingIndex();
     setLatencySamples (signalPath.getLatencySamples());
 
+    levelFramer.prepare (newSampleRate, preparedBlock);
     assistRecorder.prepare (newSampleRate);
     sideChainWatch.prepare (newSampleRate);
     publishMeters();
@@ -183,6 +184,7 @@ void VcaProcessor::startEditorHelperAhead()
 void VcaProcessor::reset()
 {
     signalPath.reset (readSettings());
+    levelFramer.reset();
     publishMeters();
 }
 
@@ -239,8 +241,7 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     assistRecorder.capture (mainBus);
     const auto settings = readSettings();
     watchSideChain (buffer, channels, sideChainChannels, settings.externalSideChain);
-    signalPath.process (buffer.getArrayOfWritePointers(), channels, n, settings, nullptr,
-                        { buffer.getArrayOfReadPointers() + channels, sideChainChannels });
+    processAndMeasure (buffer, channels, sideChainChannels, settings);
 
     if (signalPath.getOversamplingIndex() != latencyOsIndex)
     {
@@ -248,6 +249,24 @@ void VcaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         setLatencySamples (signalPath.getLatencySamples());
     }
     publishMeters();
+}
+
+// Audio thread. The signal path runs in parts no longer than the level history's
+// scratch, so a host block beyond the prepared maximum is measured as well.
+void VcaProcessor::processAndMeasure (juce::AudioBuffer<float>& buffer, int channels, int sideChainChannels,
+                                      const sv::SignalSettings& settings) noexcept
+{
+    const int n = buffer.getNumSamples();
+    for (int start = 0, count = 0; start < n; start += count)
+    {
+        count = std::min (levelFramer.maxBlock(), n - start);
+        // A view of the part: the framework keeps its few channel pointers in place, no allocation.
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), channels + sideChainChannels, start, count);
+        levelFramer.takeInput (part.getArrayOfReadPointers(), channels, count, settings.inputGain());
+        signalPath.process (part.getArrayOfWritePointers(), channels, count, settings, levelFramer.gains(),
+                            { part.getArrayOfReadPointers() + channels, sideChainChannels });
+        levelFramer.takeOutput (part.getArrayOfReadPointers(), channels, count, levelHistory);
+    }
 }
 
 // Audio thread. The block's peaks are read only while the detector listens to the side

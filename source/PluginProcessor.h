@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "assist/AssistRecorder.h"
+#include "dsp/LevelFramer.h"
+#include "dsp/LevelHistoryRing.h"
 #include "dsp/SideChainWatch.h"
 #include "dsp/SignalPath.h"
 #include "params/FactoryPresets.h"
@@ -73,6 +75,8 @@ public:
     std::atomic<float> meterOutDb { -60.0f };
     std::atomic<double> publishedSampleRate { 48000.0 };
     std::atomic<int> guardTrips { 0 };
+    /** The levels of every 10 ms played, for the editor's history graph. */
+    sv::LevelHistoryRing levelHistory;
 
     int getPreparedBlockSize() const noexcept { return preparedBlock; }
 
@@ -96,6 +100,7 @@ private:
 
     sv::SignalPath signalPath;
     sv::SideChainWatch sideChainWatch;
+    sv::LevelFramer levelFramer;
     // Raised by a state restore; the audio thread's next block starts from the restored
     // settings as a freshly prepared processor does, instead of ramping and gliding to them.
     std::atomic<bool> restorePending { false };
@@ -105,6 +110,8 @@ private:
     RawParams lookUpRawParams();
     const std::atomic<float>* rawOf (sv::Param p) const noexcept { return raw[(size_t) p]; }
     void publishMeters() noexcept;
+    void processAndMeasure (juce::AudioBuffer<float>& buffer, int channels, int sideChainChannels,
+                            const sv::SignalSettings& settings) noexcept;
     void watchSideChain (const juce::AudioBuffer<float>& buffer, int channels, int sideChainChannels, bool external) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcaProcessor)

@@ -58,27 +58,43 @@ bool EditorScale::store (int percent)
     return prefs.update ([percent] (SharedPrefs::Entries& entries) { entries[key] = std::to_string (percent); });
 }
 
+bool EditorScale::loadGraph() const
+{
+    return SharedPrefs::intEntry (prefs.read(), graphKey).value_or (0) == 1;
+}
+
+bool EditorScale::storeGraph (bool open)
+{
+    return prefs.update ([open] (SharedPrefs::Entries& entries) { entries[graphKey] = open ? "1" : "0"; });
+}
+
+juce::Rectangle<int> EditorScale::boundsAt (int percent, bool graphOpen)
+{
+    return { designWidth * percent / 100, (designHeight + (graphOpen ? editorGraphHeight : 0)) * percent / 100 };
+}
+
 bool EditorScale::isChoice (int percent)
 {
     return std::find (std::begin (choices), std::end (choices), percent) != std::end (choices);
 }
 
-std::vector<int> EditorScale::choicesThatFit (juce::Rectangle<int> screenArea)
+std::vector<int> EditorScale::choicesThatFit (juce::Rectangle<int> screenArea, bool graphOpen)
 {
     std::vector<int> fitting;
     for (const auto choice : choices)
     {
-        const bool fits = designWidth * choice / 100 <= screenArea.getWidth()
-                          && designHeight * choice / 100 + hostFrameHeight <= screenArea.getHeight();
+        const auto editor = boundsAt (choice, graphOpen);
+        const bool fits = editor.getWidth() <= screenArea.getWidth()
+                          && editor.getHeight() + hostFrameHeight <= screenArea.getHeight();
         if (fitting.empty() || fits || screenArea.isEmpty())
             fitting.push_back (choice);
     }
     return fitting;
 }
 
-int EditorScale::fitted (int percent, juce::Rectangle<int> screenArea)
+int EditorScale::fitted (int percent, juce::Rectangle<int> screenArea, bool graphOpen)
 {
-    const auto fitting = choicesThatFit (screenArea);
+    const auto fitting = choicesThatFit (screenArea, graphOpen);
     const auto above = std::upper_bound (fitting.begin(), fitting.end(), percent);
     return above == fitting.begin() ? fitting.front() : *std::prev (above);
 }

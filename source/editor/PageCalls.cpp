@@ -9,6 +9,14 @@ namespace
 {
 // A sine's peak is this far above its VU level.
 constexpr double sineVuOffsetDb = 3.0103;
+// The history's floor: silence is sent as this level.
+constexpr float historyFloorDb = -120.0f;
+
+double historyDb (float linear)
+{
+    const auto db = juce::Decibels::gainToDecibels (linear, historyFloorDb);
+    return std::isfinite (db) ? (double) db : (double) historyFloorDb;
+}
 } // namespace
 
 juce::String PageCalls::hook()
@@ -34,11 +42,18 @@ juce::String PageCalls::values (const std::vector<PageParams::Value>& values)
     return text + "}";
 }
 
-juce::String PageCalls::meters (float inDb, float outDb, float grDb, double vuRefDb)
+juce::String PageCalls::meters (float inDb, float outDb, float grDb, double vuRefDb, const std::vector<LevelFrame>& frames)
 {
     const auto vu = [vuRefDb] (float levelDb) { return (double) (float) ((double) levelDb - vuRefDb + sineVuOffsetDb); };
-    return "if(window.SV){SV.setVU(" + PageValue::fixed (vu (inDb), 1) + "," + PageValue::fixed (vu (outDb), 1) + ");SV.setGR("
-         + PageValue::fixed (std::abs ((double) grDb), 2) + ");}";
+    juce::String text = "if(window.SV){SV.setVU(" + PageValue::fixed (vu (inDb), 1) + "," + PageValue::fixed (vu (outDb), 1)
+                      + ");SV.setGR(" + PageValue::fixed (std::abs ((double) grDb), 2) + ");";
+    if (frames.empty())
+        return text + "}";
+    juce::StringArray triples;
+    for (const auto& f : frames)
+        triples.add (PageValue::fixed (historyDb (f.inPeak), 1) + "," + PageValue::fixed (historyDb (f.outPeak), 1) + ","
+                     + PageValue::fixed (std::max (0.0, -historyDb (f.gain)), 1));
+    return text + "if(SV.addHistory)SV.addHistory([" + triples.joinIntoString (",") + "]);}";
 }
 
 juce::String PageCalls::sizes (int percent, const std::vector<int>& fitting)

@@ -4,6 +4,7 @@
 #include "ManualOpener.h"
 #include "PageParams.h"
 #include "assist/AssistEngine.h"
+#include "dsp/LevelHistoryRing.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,8 +34,11 @@ struct PageCalls
     /** One SV.setParam for each value; empty for none. */
     static juce::String values (const std::vector<PageParams::Value>& values);
 
-    /** The meters for levels in dBFS, a reduction in dB and the 0 VU reference in dBFS. */
-    static juce::String meters (float inDb, float outDb, float grDb, double vuRefDb);
+    /** The meters for levels in dBFS, a reduction in dB and the 0 VU reference in dBFS;
+        with the level history's frames since the last meters, oldest first, as one
+        SV.addHistory of [in dBFS, out dBFS, reduction dB] triples, flat. */
+    static juce::String meters (float inDb, float outDb, float grDb, double vuRefDb,
+                                const std::vector<LevelFrame>& frames = {});
 
     /** The sizes that fit the editor's screen and the size it has, in percent. */
     static juce::String sizes (int percent, const std::vector<int>& fitting);

@@ -23,6 +23,7 @@ constexpr const char* slotKey = "ab.slot";
 constexpr const char* slotCopyKey = "ab.copy"; // the slot copied into the other one
 
 juce::String quotedSlot (sv::SettingSlots::Slot slot) { return "'" + sv::SettingSlots::nameOf (slot) + "'"; }
+constexpr const char* graphKey = "view.graph";
 } // namespace
 
 WebUiEditor::WebUiEditor (VcaProcessor& p)
@@ -40,13 +41,16 @@ WebUiEditor::WebUiEditor (VcaProcessor& p, const WebViewFactory& makeWebView, sv
                              sv::PageParams::Flag::onOff (sideChainMissingKey, [&p] { return p.sideChainMissing(); }),
                              { programKey, [&p] { return juce::String (p.settingSlots.program()); } },
                              sv::PageParams::Flag::onOff (programModifiedKey, [&p] { return p.settingSlots.isModified(); }),
-                             { slotKey, [&p] { return quotedSlot (p.settingSlots.live()); } } }),
+                             { slotKey, [&p] { return quotedSlot (p.settingSlots.live()); } },
+                             sv::PageParams::Flag::onOff (graphKey, [this] { return graphOpen; }) }),
       onScreen (std::move (isOnScreen))
 {
     addAndMakeVisible (*browser);
     browser->setWantsKeyboardFocus (false);
     setWantsKeyboardFocus (false);
+    sizeChoice = sv::EditorScale::fitted (sizeChoice, screenArea, graphOpen);
     applySize();
+    historyFrames.reserve (sv::LevelHistoryRing::capacity);
     startTimer (tickMs);
 }
 
@@ -131,7 +135,11 @@ void WebUiEditor::timerCallback()
         followScreenArea();
     adoptGlobalOs (false);
     if (! followScreen())
+    {
+        // Hidden, the history is let go: the page refills its graph once shown again.
+        drainHistory();
         return;
+    }
 
     pushMeters();
     assist.poll (juce::Time::getMillisecondCounterHiRes(), vuRefDb());
@@ -149,11 +157,23 @@ bool WebUiEditor::followScreen()
     return pageOnScreen;
 }
 
+void WebUiEditor::drainHistory()
+{
+    historyFrames.clear();
+    processorRef.levelHistory.drain ([this] (const sv::LevelFrame& frame) { historyFrames.push_back (frame); });
+}
+
+// The history's frames go with the meters once a page can take them (those before, stale
+// ones from while no editor drained included, are let go). A script that carries frames
+// must not be replaced by the next one, or they would be lost.
 void WebUiEditor::pushMeters()
 {
+    drainHistory();
+    if (! pageAnnounced)
+        historyFrames.clear();
     evaluate (sv::PageCalls::meters (processorRef.meterInDb.load(), processorRef.meterOutDb.load(),
-                                     processorRef.meterGrDb.load(), vuRefDb()),
-              sv::WebView::Delivery::latestOnly);
+                                     processorRef.meterGrDb.load(), vuRefDb(), historyFrames),
+              historyFrames.empty() ? sv::WebView::Delivery::latestOnly : sv::WebView::Delivery::always);
 }
 
 void WebUiEditor::onPageAnnounced()
@@ -162,7 +182,7 @@ void WebUiEditor::onPageAnnounced()
     gestures.endAll();
     pageAnnounced = true;
     evaluate (sv::PageCalls::hook() + sv::PageCalls::layout (sv::pageLayoutJson()) + sv::PageCalls::values (pageParams.all())
-              + sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
+              + sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea, graphOpen)));
 }
 
 void WebUiEditor::pageLost()
@@ -243,6 +263,7 @@ void WebUiEditor::onParamFromJs (const juce::var& payload)
     else if (bind == programKey)        pickProgram (value);
     else if (bind == slotKey)           pickSlot (value.toString(), false);
     else if (bind == slotCopyKey)       pickSlot (value.toString(), true);
+    else if (bind == graphKey)          pickGraph (sv::PageValue::isOn (value));
     else                                takeFromPage (bind, value);
     // "skin" and any other key: nothing.
 
@@ -265,14 +286,14 @@ void WebUiEditor::pickProgram (const juce::var& value)
 
 void WebUiEditor::pickSlot (const juce::String& name, bool copyIt)
 {
-    const auto slot = sv::SettingSlots::slotNamed (name);
-    if (! slot.has_value())
+    if (! sv::SettingSlots::isSlotName (name))
         return;
+    const auto slot = sv::SettingSlots::slotNamed (name);
     auto& slots = processorRef.settingSlots;
     if (copyIt)
-        slots.copy (*slot);
+        slots.copy (slot);
     else
-        slots.select (*slot);
+        slots.select (slot);
     programMoved();
 }
 
@@ -282,21 +303,36 @@ void WebUiEditor::programMoved()
     processorRef.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
+// The graph panel lies under the surface, so opening it only adds to the height: the
+// surface keeps its place.
 void WebUiEditor::applySize()
 {
-    setSize (width * sizeChoice / 100, height * sizeChoice / 100);
+    const auto bounds = sv::EditorScale::boundsAt (sizeChoice, graphOpen);
+    setSize (bounds.getWidth(), bounds.getHeight());
+}
+
+void WebUiEditor::pickGraph (bool open)
+{
+    if (open == graphOpen)
+        return;
+    graphOpen = open;
+    sizePrefs.storeGraph (open);
+    // The panel may not fit at the size chosen: the largest that does, and back once closed.
+    sizeChoice = sv::EditorScale::fitted (sizePrefs.load (screenArea), screenArea, graphOpen);
+    applySize();
+    evaluate (sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea, graphOpen)));
 }
 
 void WebUiEditor::pickSize (double percent)
 {
     // Checked before the conversion: a page value may be any double, NaN included.
     if (! (percent >= 0.0 && percent <= 1000.0) || ! sv::EditorScale::isChoice ((int) percent) || (int) percent != percent
-        || sv::EditorScale::fitted ((int) percent, screenArea) != (int) percent)
+        || sv::EditorScale::fitted ((int) percent, screenArea, graphOpen) != (int) percent)
         return;
     sizePrefs.store ((int) percent);
     sizeChoice = (int) percent;
     applySize();
-    evaluate (sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
+    evaluate (sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea, graphOpen)));
 }
 
 // On another screen the page offers what fits there, and a size too large for it gives
@@ -307,10 +343,10 @@ void WebUiEditor::followScreenArea()
     if (area == screenArea)
         return;
     screenArea = area;
-    sizeChoice = sv::EditorScale::fitted (sizeChoice, screenArea);
+    sizeChoice = sv::EditorScale::fitted (sizeChoice, screenArea, graphOpen);
     applySize();
     if (pageAnnounced)
-        evaluate (sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea)));
+        evaluate (sv::PageCalls::sizes (sizeChoice, sv::EditorScale::choicesThatFit (screenArea, graphOpen)));
 }
 
 juce::Rectangle<int> WebUiEditor::screenAreaUnder (const juce::Component& component)

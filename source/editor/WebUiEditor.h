@@ -5,6 +5,7 @@
 #include "ManualOpener.h"
 #include "PageParams.h"
 #include "assist/AssistPass.h"
+#include "dsp/LevelHistoryRing.h"
 #include "EditorScale.h"
 #include "link/OsChoiceSync.h"
 #include "webview/WebView.h"
@@ -15,14 +16,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class VcaProcessor;
 
-/** The plug-in window: a 1024 x 512 web view (scaled by the user's size choice) showing
-    the control page, and the bridge between that page and the processor. Page events become parameter changes,
-    change gestures and commands (onParamFromJs); the page's announcement (onPageAnnounced)
-    gets one full sync; a 33 ms timer pushes meters and every parameter change the page
-    does not show yet. While the window is off screen nothing is pushed and the page is
+/** The plug-in window: a 1024 x 512 web view (scaled by the user's size choice, taller
+    while the page's graph panel is open) showing the control page, and the bridge between
+    that page and the processor. Page events become parameter changes, change gestures and
+    commands (onParamFromJs); the page's announcement (onPageAnnounced) gets one full sync;
+    a 33 ms timer pushes meters, the level history's new frames and every parameter change
+    the page does not show yet. While the window is off screen nothing is pushed and the page is
     told it is hidden; shown again, it is brought up to date on the same tick.
     Message thread only. */
 class WebUiEditor : public juce::AudioProcessorEditor,
@@ -85,6 +88,9 @@ public:
     /** The editor's size in percent of 1024 x 512, one of sv::EditorScale::choices. */
     int sizePercent() const noexcept { return sizeChoice; }
 
+    /** Whether the page's graph panel is open, which makes the editor taller. */
+    bool isGraphOpen() const noexcept { return graphOpen; }
+
     /** Resizes the editor to an offered size that fits its screen and remembers it for
         the user; anything else (fractions, NaN, other sizes, sizes too large) is ignored. */
     void pickSize (double percent);
@@ -112,11 +118,13 @@ private:
     ScreenAreaProbe screenAreaOf;
     juce::Rectangle<int> screenArea;
     int sizeChoice = 0;
+    bool graphOpen = sizePrefs.loadGraph();
     std::unique_ptr<sv::FallbackPanel> fallback;
     sv::PageParams pageParams;
     sv::GestureLedger gestures { pageParams };
     ScreenProbe onScreen;
     bool pageAnnounced = false, pageOnScreen = true;
+    std::vector<sv::LevelFrame> historyFrames; // the frames one tick drains, kept for their capacity
 
     sv::WebView::Options makeOptions();
     void showFallback (const juce::String& what, const juce::String& remedy);
@@ -127,10 +135,12 @@ private:
 
     bool followScreen();
     void pushMeters();
+    void drainHistory();
     void startAssist();
     void onGesture (const juce::String& bind, const juce::String& phase);
     void pickOversampling (bool live, const juce::String& token);
     void applySize();
+    void pickGraph (bool open);
     void followScreenArea();
     void takeFromPage (const juce::String& bind, const juce::var& value);
     void pickProgram (const juce::var& value);

@@ -35,15 +35,6 @@ void putProgram (juce::ValueTree& tree, int program)
 
 SettingSlots::SettingSlots (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
 
-std::optional<SettingSlots::Slot> SettingSlots::slotNamed (const juce::String& name)
-{
-    if (name == nameOf (Slot::a))
-        return Slot::a;
-    if (name == nameOf (Slot::b))
-        return Slot::b;
-    return std::nullopt;
-}
-
 float SettingSlots::programValue (int program, Param p)
 {
     return program == 0 ? spec (p).defaultValue : presetValue (factoryPresets[program - 1], p);

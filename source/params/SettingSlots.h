@@ -34,9 +34,11 @@ public:
 
     explicit SettingSlots (juce::AudioProcessorValueTreeState& state);
 
-    /** A slot by its name, "A" or "B"; nothing for anything else. */
-    static std::optional<Slot> slotNamed (const juce::String& name);
     static juce::String nameOf (Slot slot) { return slot == Slot::a ? "A" : "B"; }
+    /** Whether name is a slot's, "A" or "B". */
+    static bool isSlotName (const juce::String& name) { return name == nameOf (Slot::a) || name == nameOf (Slot::b); }
+    /** The slot a name names (isSlotName). */
+    static Slot slotNamed (const juce::String& name) { return name == nameOf (Slot::a) ? Slot::a : Slot::b; }
 
     [[nodiscard]] Slot live() const noexcept { return liveSlot; }
 

@@ -378,6 +378,62 @@ TEST_F (EditorIntake, SizeChoiceResizesTellsThePageAndIsRemembered)
                "if(window.SV&&SV.setParam){SV.setParam('ui.fits',[75,100,125,150]);SV.setParam('ui.size',150);}");
 }
 
+// The graph panel lies under the surface: opening it makes the editor taller by the
+// panel at the chosen size (the host is asked through setSize), closing it gives the
+// size back; the choice is kept per user, and the page learns it with every value.
+TEST_F (EditorIntake, GraphSwitchGrowsTheEditorUnderTheSurfaceAndIsRemembered)
+{
+    send ("ui.size", 150);
+    const struct { juce::var value; bool open; int height; } cases[] = {
+        { true, true, (512 + 200) * 150 / 100 }, { 1, true, (512 + 200) * 150 / 100 },
+        { false, false, 512 * 150 / 100 },        { true, true, (512 + 200) * 150 / 100 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value.toString());
+        send ("view.graph", c.value);
+        EXPECT_EQ (editor->isGraphOpen(), c.open);
+        EXPECT_EQ (editor->getWidth(), 1536);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        EXPECT_EQ (view->getBounds(), editor->getLocalBounds());
+    }
+    EXPECT_TRUE (sv::EditorScale::forThisUser().loadGraph());
+    EXPECT_TRUE (syncScript().contains ("SV.setParam('view.graph',true);"));
+
+    const WebUiEditor opened (
+        processor, [] (sv::WebView::Options options) { return std::make_unique<RecordingWebView> (std::move (options)); },
+        sv::ManualOpener ({ manualFolder }, [] (const juce::File&) {}, manualNotes));
+    EXPECT_TRUE (opened.isGraphOpen());
+    EXPECT_EQ (opened.getHeight(), (512 + 200) * 150 / 100);
+
+    send ("view.graph", false); // later editors open as they did
+    send ("ui.size", 100);
+    EXPECT_FALSE (sv::EditorScale::forThisUser().loadGraph());
+}
+
+// On a 1920 x 1080 screen 150 % fits, but not with the panel: opening it takes the largest
+// size that fits with it and offers only those; closing it goes back to 150 %.
+TEST_F (EditorIntake, TheGraphPanelOpensOnlyAsLargeAsTheScreenTakes)
+{
+    screenArea = { 0, 0, 1920, 1080 };
+    editor->parentHierarchyChanged(); // the editor reads its screen again
+    send ("ui.size", 150);
+    ASSERT_EQ (editor->sizePercent(), 150);
+
+    view->scripts.clear();
+    send ("view.graph", true);
+    EXPECT_EQ (editor->sizePercent(), 125);
+    EXPECT_EQ (editor->getHeight(), (512 + 200) * 125 / 100);
+    EXPECT_TRUE (view->scripts.front().script.contains ("SV.setParam('ui.fits',[75,100,125]);SV.setParam('ui.size',125);"));
+    send ("ui.size", 150);
+    EXPECT_EQ (editor->sizePercent(), 125) << "150 % does not fit with the panel";
+
+    send ("view.graph", false);
+    EXPECT_EQ (editor->sizePercent(), 150);
+    EXPECT_EQ (editor->getHeight(), 512 * 150 / 100);
+    send ("ui.size", 100);
+}
+
 TEST_F (EditorIntake, OnASmallerScreenOnlySizesThatFitAreOfferedAndTaken)
 {
     send ("ui.size", 200);

@@ -137,7 +137,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('assist.intensity',1);SV.setParam('sc.source','Internal');"
                              "SV.setParam('sc.listen',false);SV.setParam('sc.link',100);SV.setParam('help.tooltips',false);"
                              "SV.setParam('sc.missing',false);SV.setParam('preset.current',0);"
-                             "SV.setParam('preset.modified',false);SV.setParam('ab.slot','A');}"));
+                             "SV.setParam('preset.modified',false);SV.setParam('ab.slot','A');"
+                             "SV.setParam('view.graph',false);}"));
 
     setRaw ("inputGain", -3.4f);
     setRaw ("releaseAuto", 1.0f);
@@ -162,7 +163,8 @@ TEST_F (EditorRefresh, SyncCarriesEveryValueInItsFormat)
                              "SV.setParam('assist.intensity',2);SV.setParam('sc.source','External');"
                              "SV.setParam('sc.listen',true);SV.setParam('sc.link',35);SV.setParam('help.tooltips',true);"
                              "SV.setParam('sc.missing',false);SV.setParam('preset.current',0);"
-                             "SV.setParam('preset.modified',true);SV.setParam('ab.slot','A');}"));
+                             "SV.setParam('preset.modified',true);SV.setParam('ab.slot','A');"
+                             "SV.setParam('view.graph',false);}"));
 }
 
 TEST_F (EditorRefresh, VuReferenceFollowsTheChoice)
@@ -337,6 +339,37 @@ TEST_F (EditorRefresh, OffScreenNothingIsPushedAndShownAgainThePageCatchesUpOnTh
     EXPECT_EQ (scripts[1].script, "if(window.SV){SV.setParam('comp.threshold',-30.0);SV.setParam('help.tooltips',true);"
                                   "SV.setParam('preset.modified',true);}");
     EXPECT_EQ (tick().size(), 1u);
+}
+
+// The level history's frames reach a page that can take them once each, with the meters,
+// in a script that nothing may replace; hidden or before the page is there, they are let go.
+TEST_F (EditorRefresh, HistoryFramesGoWithTheMetersOnceWhileThePageIsShown)
+{
+    const sv::LevelFrame loud { 0.5f, 0.25f, 0.5f }, silent { 0.0f, 1.0f, 1.0f };
+    const juce::String history = "if(SV.addHistory)SV.addHistory([-6.0,-12.0,6.0,-120.0,0.0,0.0]);}";
+
+    tickUntilPageRequested();
+    processor.levelHistory.push (loud);
+    EXPECT_FALSE (tick().front().script.contains ("addHistory")); // no page yet
+
+    announce();
+    processor.levelHistory.push (loud);
+    processor.levelHistory.push (silent);
+    auto scripts = tick();
+    ASSERT_EQ (scripts.size(), 1u);
+    EXPECT_TRUE (isMeterPush (scripts.front().script));
+    EXPECT_TRUE (scripts.front().script.endsWith (history)) << scripts.front().script;
+    EXPECT_EQ (scripts.front().delivery, Delivery::always);
+
+    scripts = tick();
+    EXPECT_FALSE (scripts.front().script.contains ("addHistory"));
+    EXPECT_EQ (scripts.front().delivery, Delivery::latestOnly);
+
+    onScreen = false;
+    processor.levelHistory.push (loud);
+    EXPECT_TRUE (tick().empty());
+    onScreen = true;
+    EXPECT_FALSE (tick().front().script.contains ("addHistory"));
 }
 
 // The page says so while the detector listens to a side chain that stays silent: after a

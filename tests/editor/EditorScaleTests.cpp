@@ -118,6 +118,19 @@ TEST (EditorScale, OffersTheSizesThatFitTheScreen)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (sv::EditorScale::choicesThatFit (c.area), c.sizes);
     }
+
+    // With the graph panel open the editor is 200 px taller at 100 %.
+    const Case withGraph[] = {
+        { "no screen known", {}, { 75, 100, 125, 150, 200 } },
+        { "2560 x 1440", { 0, 0, 2560, 1440 }, { 75, 100, 125, 150 } },
+        { "1920 x 1080", { 0, 0, 1920, 1080 }, { 75, 100, 125 } },
+        { "1366 x 768", { 0, 0, 1366, 768 }, { 75 } },
+    };
+    for (const auto& c : withGraph)
+    {
+        SCOPED_TRACE (juce::String ("graph open, ") + c.name);
+        EXPECT_EQ (sv::EditorScale::choicesThatFit (c.area, true), c.sizes);
+    }
 }
 
 TEST (EditorScale, AStoredSizeThatNoLongerFitsOpensAtTheLargestThatDoes)

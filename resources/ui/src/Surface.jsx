@@ -29,6 +29,9 @@ import { Notice } from './components/Notice.jsx';
 import { SizeChoice } from './components/SizeChoice.jsx';
 import { PresetMenu } from './components/PresetMenu.jsx';
 import { SlotSwitch } from './components/SlotSwitch.jsx';
+import { GraphToggle } from './components/GraphToggle.jsx';
+import { GraphPanel, createGraph, paintGraph } from './components/GraphPanel.jsx';
+import { advance, clearHistory, createHistory, followMeters, takeFrames } from './history.js';
 import { LISTEN_TAG, MANUAL_NOTICES, NOTICE_MS, SC_MISSING_NOTICE } from './notices.js';
 
 const INITIAL_STATE = {
@@ -62,11 +65,15 @@ const INITIAL_STATE = {
   notice: null,
   uiSize: 100,
   uiFits: SIZES, // the host narrows it to the sizes that fit its screen
+  graphOpen: false,
   layoutRev: 0, // counts the host's layouts: ranges and lists change inside the same objects
 };
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
 const FACE_LOOK = faces(createMeters());
+// The graph is drawn every other tick: each drawing repaints the whole panel, which in a
+// web view that paints in software costs far more than the needles.
+const GRAPH_TICKS = 2;
 const GUIDANCE_MS = 1250; // the cards are read, not watched: slower than the needles
 const WHEEL_IDLE_MS = 400; // a wheel burst is one change gesture until the wheel rests this long
 const now = () => performance.now();
@@ -78,6 +85,9 @@ export class Surface extends Component {
   state = INITIAL_STATE;
   meters = createMeters();
   dials = { in: createDial(), gr: createDial(), out: createDial() };
+  history = createHistory();
+  graph = createGraph();
+  graphTicks = 0;
   clock = 0;
   animating = false;
   readAt = -Infinity;
@@ -114,6 +124,7 @@ export class Surface extends Component {
       },
       setVU: (input, output) => takeVU(this.meters, input, output),
       setGR: (reduction) => takeGR(this.meters, reduction),
+      addHistory: (frames) => takeFrames(this.history, frames),
       assistResult: (result) => {
         if (this.state.assist === 'listening') this.startGlide(proposalFrom(result, this.state));
       },
@@ -166,7 +177,10 @@ export class Surface extends Component {
 
   // A hidden page runs no timers of its own; it picks up again when shown.
   followVisibility = () => {
-    if (document.hidden || this.resting) this.stopTicking();
+    if (document.hidden || this.resting) {
+      this.stopTicking();
+      clearHistory(this.history);
+    }
     else if (this.tickTimer === null) this.tickTimer = setInterval(this.tick, TICK_MS);
   };
 
@@ -190,6 +204,9 @@ export class Surface extends Component {
     stepMeters(this.meters, at, demoTargets(this.clock, this.state));
     const face = faces(this.meters);
     for (const key of ['in', 'gr', 'out']) paintDial(this.dials[key], face[key]);
+    followMeters(this.history, this.meters, this.state.vuRef, TICK_MS);
+    advance(this.history, TICK_MS);
+    if (this.state.graphOpen && ++this.graphTicks % GRAPH_TICKS === 0) paintGraph(this.graph, this.history, this.state);
     const patch = {};
     const look = assistLook(this.state, at);
     const animating = this.state.assist === 'listening' || look.lit > 0 || look.noteOpacity > 0;
@@ -426,6 +443,7 @@ export class Surface extends Component {
   }
 
   pickSize = (n) => this.change({ uiSize: n }, 'ui.size', n);
+  flipGraph = () => this.change({ graphOpen: !this.state.graphOpen }, 'view.graph', !this.state.graphOpen);
   pickRatio = (r) => this.changeOnce({ ratio: r }, 'comp.ratio', r);
   flipTooltips = () => this.change({ tooltips: !this.state.tooltips }, 'help.tooltips', !this.state.tooltips);
   openManual = () => report('help.manual', 1);
@@ -449,7 +467,7 @@ export class Surface extends Component {
   render() {
     const s = this.state;
     const look = assistLook(s, now());
-    return (
+    return (<>
       <div id="op-root" data-skin="dark" ref={(el) => { this.rootRef = el; }}
         onMouseMove={this.trackTooltip} onMouseLeave={this.hideTooltip}>
         <Header>
@@ -458,6 +476,7 @@ export class Surface extends Component {
           <SlotSwitch slot={s.abSlot} onSelect={this.selectSlot} onCopy={this.copySlot} />
           <SizeChoice size={s.uiSize} fits={s.uiFits} onPick={this.pickSize} />
         </Header>
+        <GraphToggle open={s.graphOpen} onFlip={this.flipGraph} />
         {s.scMissing && <div className="sc-notice" role="status">{SC_MISSING_NOTICE}</div>}
         <div className="knob-row">
           <div className="col col-in">
@@ -521,6 +540,7 @@ export class Surface extends Component {
           <Tooltip tipKey={s.tipKey} place={{ tipX: s.tipX, tipY: s.tipY, tipBelow: s.tipBelow }} control={s.tipControl} avoid={s.tipAvoid} />
         )}
       </div>
-    );
+      {s.graphOpen && <GraphPanel graph={this.graph} />}
+    </>);
   }
 }

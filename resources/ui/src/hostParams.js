@@ -89,6 +89,7 @@ const ACCEPT = {
   'preset.current': programPatch,
   'preset.modified': flag('programModified'),
   'ab.slot': slotPatch,
+  'view.graph': flag('graphOpen'),
 };
 
 export function hostParamPatch(bind, value) {

@@ -14,7 +14,7 @@ describe('page load', () => {
   test('mounts offline with its bridge, skin and font', async () => {
     const { page, url, requests, errors } = await openSurface(session.context);
     const sv = await page.evaluate(() => Object.keys(window.SV).filter((k) => typeof window.SV[k] === 'function').sort());
-    assert.deepEqual(sv, ['announce', 'assistResult', 'manualNotice', 'onParam', 'rest', 'setAssist', 'setGR', 'setLayout', 'setParam', 'setVU']);
+    assert.deepEqual(sv, ['addHistory', 'announce', 'assistResult', 'manualNotice', 'onParam', 'rest', 'setAssist', 'setGR', 'setLayout', 'setParam', 'setVU']);
     const root = await page.evaluate(() => {
       const el = document.getElementById('op-root');
       return { skin: el.dataset.skin, onlyChild: el.parentElement.children.length === 1, w: el.offsetWidth, h: el.offsetHeight };
@@ -177,7 +177,7 @@ describe('buttons and menus', () => {
     assert.equal(await tips.evaluate((e) => getComputedStyle(e).color), 'rgb(237, 147, 177)');
     await page.locator('[data-bind="help.manual"]').click();
     assert.deepEqual(await reports.take(), [['os.global', true], ['os.global', false], ['help.tooltips', true], ['help.manual', 1]]);
-    assert.deepEqual(await page.locator('.help-btn').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))), ['Tooltips', 'Manual']);
+    assert.deepEqual(await page.locator('.help-btn').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))), ['Graph', 'Tooltips', 'Manual']);
     await page.close();
   });
 });

@@ -1,29 +1,13 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openSurface } from '../support/browser.mjs';
+import { launch, openClockedSurface } from '../support/browser.mjs';
+import { pushMeters } from '../support/surface.mjs';
 
 let session;
 before(async () => { session = await launch(); });
 after(async () => { await session.close(); });
 
-// A surface on the browser's fake clock, so that every meter tick is run by runFor.
-async function clockedSurface() {
-  return openSurface(session.context, async (p) => {
-    await p.clock.install({ time: 0 });
-    await p.clock.pauseAt(1000);
-  });
-}
-
-// Host readings as the editor sends them during playback: 30 a second, moving.
-async function pushMeters(page, seconds) {
-  for (let n = 0; n < seconds * 30; n++) {
-    await page.evaluate((t) => {
-      window.SV.setVU(-2 + 3 * Math.sin(5.1 * t), -3 + 2.5 * Math.sin(4.3 * t + 1));
-      window.SV.setGR(4 + 3 * Math.sin(3.7 * t));
-    }, n / 30);
-    await page.clock.runFor(1000 / 30);
-  }
-}
+const clockedSurface = () => openClockedSurface(session.context);
 
 test('moving meters change only layer transforms and opacities, and the cards about once a second', async () => {
   const { page } = await clockedSurface();

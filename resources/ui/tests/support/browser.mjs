@@ -52,6 +52,14 @@ export async function openRecorded(context) {
   return { ...opened, reports: await recordReports(opened.page) };
 }
 
+// A surface on the browser's fake clock, so that every page tick is run by runFor.
+export function openClockedSurface(context) {
+  return openSurface(context, async (p) => {
+    await p.clock.install({ time: 0 });
+    await p.clock.pauseAt(1000);
+  });
+}
+
 // Installs a recorder as the host's hook, as the editor's hook script would.
 export async function recordReports(page) {
   await page.evaluate(() => {

@@ -44,3 +44,19 @@ export const assistLabel = (page) => page.locator('.assist-label').textContent()
 export async function pressKnob(page, bind) {
   await dragKnob(page, bind, []);
 }
+
+// Meter readings as the editor sends them during playback, 30 a second, moving; with
+// `frames`, three history frames each, as the editor drains them.
+export async function pushMeters(page, seconds, frames = false) {
+  for (let n = 0; n < seconds * 30; n++) {
+    await page.evaluate(([t, withFrames]) => {
+      window.SV.setVU(-2 + 3 * Math.sin(5.1 * t), -3 + 2.5 * Math.sin(4.3 * t + 1));
+      window.SV.setGR(4 + 3 * Math.sin(3.7 * t));
+      if (withFrames) {
+        const frame = (k) => [-20 + 8 * Math.sin(5 * t + k), -24 + 4 * Math.sin(5 * t + k), 3 + 3 * Math.sin(5 * t + k)];
+        window.SV.addHistory([...frame(0), ...frame(0.1), ...frame(0.2)]);
+      }
+    }, [n / 30, frames]);
+    await page.clock.runFor(1000 / 30);
+  }
+}
