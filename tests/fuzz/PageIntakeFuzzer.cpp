@@ -15,15 +15,17 @@
 
 namespace
 {
-/** Counts the change gestures the host is told of: page messages must open none. */
+/** Counts the change gestures the host is told of. A message that is no gesture request
+    may make whole gestures (a preset, an A/B switch: one per parameter it moves), never
+    leave one open. */
 struct GestureCount : public juce::AudioProcessorListener
 {
-    int gestures = 0;
+    int begun = 0, ended = 0;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
 };
 
 const juce::File& prefsFolder()
@@ -60,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     rig.tick(); // the assist poll and the link's adoption run on what the message left
 
     requireEveryParameterInRange (rig.processor);
-    require (host.gestures == 0, "a page message opened a change gesture");
+    require (payload[juce::Identifier ("gesture")].isString() || host.begun == host.ended,
+             "a page message left a change gesture open");
     rig.processor.removeListener (&host);
     return 0;
 }
