@@ -6,7 +6,6 @@ namespace sv
 {
 namespace
 {
-constexpr float kneeDb = 6.0f;
 // The automatic release: fast while the reduction is deep, slow near none, blending
 // between the two over the first releaseBlendDb of reduction.
 constexpr double autoReleaseDeepSeconds = 0.25 * 0.6;
@@ -25,7 +24,7 @@ KernelParams SignalSettings::kernelParams (double kernelRate) const noexcept
     KernelParams kp;
     kp.rmsDetect = false;
     kp.rmsCoef = 0.0f;
-    kp.kneeDb = kneeDb;
+    kp.kneeDb = kneeWidthDb;
     kp.slope = 1.0f / ratio;
     kp.thresholdDb = thresholdDb;
     kp.feedback = false;

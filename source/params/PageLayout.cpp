@@ -56,6 +56,8 @@ std::string pageLayoutJson()
             json += ",\"choices\":" + choicesOf (row);
         if (row.param == Param::assistDepth)
             json += ",\"targets\":" + jsonList (parameterChoices::assistDepthTargetsDb);
+        if (row.param == Param::threshold)
+            json += ",\"knee\":" + shortestNumber (kneeWidthDb);
         json += "}";
     }
     return json + "}";

@@ -82,6 +82,9 @@ struct ParameterSpec
     int decimals;     // the page's decimals for PageForm::number and releaseTime
 };
 
+/** The width of the compressor's soft knee around the threshold, in dB. */
+inline constexpr float kneeWidthDb = 6.0f;
+
 namespace parameterChoices
 {
 inline constexpr const char* ratio[] = { "1.5", "2", "4", "8", "10" };

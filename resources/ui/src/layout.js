@@ -4,6 +4,7 @@
 import { KNOBS } from './knobs.js';
 import { CHOICE_LISTS, choicesIn } from './menus.js';
 import { takeDepthTargets } from './depths.js';
+import { takeKneeWidth } from './transfer.js';
 import { STARTING_LAYOUT, defaultIndexOf, entryFor, rangeOf } from './parameters.js';
 
 // The state fields of the page's switches, by bind key; knobs name theirs in KNOBS.
@@ -25,6 +26,7 @@ export function applyLayout(layout) {
     if (choices) list.splice(0, list.length, ...choices);
   }
   takeDepthTargets(layout);
+  takeKneeWidth(layout);
   current = layout;
 }
 

@@ -1,12 +1,23 @@
 // The compressor's static law and the scale the graph panel draws levels on.
 import { clamp } from './numbers.js';
+import { STARTING_LAYOUT, entryFor } from './parameters.js';
 
-// The knee's width in dB, as the signal path's kernel has it.
-export const KNEE_DB = 6;
+// The knee's width in dB, from the threshold's layout entry.
+let kneeDb = 0;
+
+// Takes the knee's width from a layout; a layout without a usable one changes nothing.
+export function takeKneeWidth(layout) {
+  const knee = entryFor(layout, 'comp.threshold', 'number')?.knee;
+  if (Number.isFinite(knee) && knee >= 0) kneeDb = knee;
+}
+
+export const kneeWidthDb = () => kneeDb;
+
+takeKneeWidth(STARTING_LAYOUT);
 
 // The output level for a steady input level, both in dB: unchanged below the knee,
 // 1/ratio above it, a quadratic blend across it.
-export function staticOutputDb(inDb, thresholdDb, ratio, kneeDb = KNEE_DB) {
+export function staticOutputDb(inDb, thresholdDb, ratio) {
   const over = inDb - thresholdDb;
   const slope = 1 / ratio;
   if (2 * over <= -kneeDb) return inDb;

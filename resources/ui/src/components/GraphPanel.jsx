@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { HISTORY_FRAMES, frameIndex } from '../history.js';
-import { CURVE_INSET, CURVE_SIZE, LEVEL_FLOOR_DB, curvePoint, levelPosition, staticOutputDb } from '../transfer.js';
+import { CURVE_INSET, CURVE_SIZE, LEVEL_FLOOR_DB, curvePoint, kneeWidthDb, levelPosition, staticOutputDb } from '../transfer.js';
 import { ratioValue } from '../meters.js';
 import './GraphPanel.css';
 
@@ -191,7 +191,7 @@ function paintHistory(graph, h) {
 }
 
 function paintCurve(graph, h, thresholdDb, ratio, scale) {
-  const key = `${thresholdDb}/${ratio}/${scale}`;
+  const key = `${thresholdDb}/${ratio}/${kneeWidthDb()}/${scale}`;
   if (graph.curveKey !== key) {
     graph.curveKey = key;
     graph.curveGrid = layer(CURVE_CANVAS, scale, (ctx) => drawCurveGrid(ctx, thresholdDb, ratio));

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { staticOutputDb } from '../../src/transfer.js';
+import { staticOutputDb, takeKneeWidth } from '../../src/transfer.js';
+import { hostLayout } from '../support/hostLayout.mjs';
 
 // Worked out by hand for a 6 dB knee: unchanged below threshold - 3, 1/ratio above
 // threshold + 3, in between in + (over + 3)^2 (1/ratio - 1) / 12.
@@ -13,4 +14,19 @@ test('the static law below, across and above the knee', () => {
   ];
   for (const [threshold, ratio, input, output] of cases)
     assert.ok(Math.abs(staticOutputDb(input, threshold, ratio) - output) < 1e-9, `${threshold} dB ${ratio}:1 at ${input} dB`);
+});
+
+test('the knee\'s width comes from the host\'s layout', () => {
+  const layout = hostLayout();
+  try {
+    layout.threshold.knee = 12;
+    takeKneeWidth(layout);
+    // A 12 dB knee starts bending 6 dB below the threshold.
+    assert.ok(Math.abs(staticOutputDb(-18, -18, 4) - (-18 - 36 * 0.75 / 24)) < 1e-9);
+    layout.threshold.knee = 'wide';
+    takeKneeWidth(layout);
+    assert.ok(Math.abs(staticOutputDb(-18, -18, 4) - (-18 - 36 * 0.75 / 24)) < 1e-9, 'a malformed width is ignored');
+  } finally {
+    takeKneeWidth(hostLayout());
+  }
 });
