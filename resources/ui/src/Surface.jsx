@@ -71,8 +71,9 @@ const INITIAL_STATE = {
 
 const SMALL_KNOBS = ['comp.threshold', 'comp.attack', 'comp.release', 'sc.hpfilter'].map((b) => KNOBS[b]);
 const FACE_LOOK = faces(createMeters());
-// The graph is drawn every other tick: each drawing repaints the whole panel, which in a
-// web view that paints in software costs far more than the needles.
+// The graph is drawn every other tick, half a tick after the needles move: a web view
+// that paints in software repaints the box around all that changed since its last
+// paint, and the needles and the panel together span most of the editor.
 const GRAPH_TICKS = 2;
 const GUIDANCE_MS = 1250; // the cards are read, not watched: slower than the needles
 const WHEEL_IDLE_MS = 400; // a wheel burst is one change gesture until the wheel rests this long
@@ -88,6 +89,7 @@ export class Surface extends Component {
   history = createHistory();
   graph = createGraph();
   graphTicks = 0;
+  graphTimer = null;
   clock = 0;
   animating = false;
   readAt = -Infinity;
@@ -194,6 +196,8 @@ export class Surface extends Component {
   stopTicking() {
     clearInterval(this.tickTimer);
     this.tickTimer = null;
+    clearTimeout(this.graphTimer);
+    this.graphTimer = null;
   }
 
   // The meter clock. Needles move without React; the surface re-renders only
@@ -206,7 +210,8 @@ export class Surface extends Component {
     for (const key of ['in', 'gr', 'out']) paintDial(this.dials[key], face[key]);
     followMeters(this.history, this.meters, this.state.vuRef, TICK_MS);
     advance(this.history, TICK_MS);
-    if (this.state.graphOpen && ++this.graphTicks % GRAPH_TICKS === 0) paintGraph(this.graph, this.history, this.state);
+    if (this.state.graphOpen && ++this.graphTicks % GRAPH_TICKS === 0 && this.graphTimer === null)
+      this.graphTimer = setTimeout(this.paintGraph, TICK_MS / 2);
     const patch = {};
     const look = assistLook(this.state, at);
     const animating = this.state.assist === 'listening' || look.lit > 0 || look.noteOpacity > 0;
@@ -218,6 +223,11 @@ export class Surface extends Component {
       if (!sameReading(reading, this.state.reading)) patch.reading = reading;
     }
     if (Object.keys(patch).length) this.setState(patch);
+  };
+
+  paintGraph = () => {
+    this.graphTimer = null;
+    paintGraph(this.graph, this.history, this.state);
   };
 
   // User changes update the page first, then tell the host.

@@ -25,7 +25,7 @@ const FONT = '10px "Hanken Grotesk", sans-serif';
 // scale, how far the history is drawn, and the curve's drawing, redrawn only when the
 // size or the law changes.
 export function createGraph() {
-  return { history: null, curve: null, scale: 0, plot: null, drawnTo: null, epoch: 0, lastOut: null, curveKey: '', curveGrid: null };
+  return { history: null, curve: null, scale: 0, plot: null, drawnTo: null, epoch: 0, lastOut: null, curveKey: '', curveGrid: null, point: null };
 }
 
 function sized(canvas, { width, height }, scale) {
@@ -190,39 +190,67 @@ function paintHistory(graph, h) {
   graph.epoch = h.epoch;
 }
 
-function paintCurve(graph, h, thresholdDb, ratio, scale) {
-  const key = `${thresholdDb}/${ratio}/${kneeWidthDb()}/${scale}`;
+// The curve's point, and what it covers of the canvas in device pixels (its
+// antialiased edge included).
+const POINT_RADIUS = 3.5;
+function pointBox(p, scale) {
+  const reach = POINT_RADIUS + 1;
+  const x = Math.floor((p.x - reach) * scale);
+  const y = Math.floor((p.y - reach) * scale);
+  return { x, y, w: Math.ceil((p.x + reach) * scale) - x, h: Math.ceil((p.y + reach) * scale) - y };
+}
+
+// Only what the point moves over is drawn again, so that a moving point repaints two
+// small boxes of the page, not the whole curve.
+function paintCurve(graph, h, thresholdDb, ratio) {
+  const { scale } = graph;
+  const ctx = graph.curve.getContext('2d');
+  const key = `${thresholdDb}/${ratio}/${kneeWidthDb()}`;
+  const inDb = h.inDb[frameIndex(h, 0)];
+  const p = inDb < LEVEL_FLOOR_DB ? null : curvePoint(inDb, staticOutputDb(inDb, thresholdDb, ratio));
   if (graph.curveKey !== key) {
     graph.curveKey = key;
-    graph.curveGrid = layer(CURVE_CANVAS, scale, (ctx) => drawCurveGrid(ctx, thresholdDb, ratio));
+    graph.curveGrid = layer(CURVE_CANVAS, scale, (grid) => drawCurveGrid(grid, thresholdDb, ratio));
+    ctx.clearRect(0, 0, CURVE_CANVAS.width, CURVE_CANVAS.height);
+    ctx.drawImage(graph.curveGrid, 0, 0, CURVE_CANVAS.width, CURVE_CANVAS.height);
+  } else if (graph.point?.x === p?.x && graph.point?.y === p?.y) {
+    return;
+  } else if (graph.point) {
+    const { x, y, w, h: height } = pointBox(graph.point, scale);
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(x, y, w, height);
+    ctx.drawImage(graph.curveGrid, x, y, w, height, x, y, w, height);
+    ctx.restore();
   }
-  const ctx = graph.curve.getContext('2d');
-  ctx.clearRect(0, 0, CURVE_CANVAS.width, CURVE_CANVAS.height);
-  ctx.drawImage(graph.curveGrid, 0, 0, CURVE_CANVAS.width, CURVE_CANVAS.height);
-  const inDb = h.inDb[frameIndex(h, 0)];
-  if (inDb < LEVEL_FLOOR_DB) return;
-  const p = curvePoint(inDb, staticOutputDb(inDb, thresholdDb, ratio));
+  graph.point = p;
+  if (!p) return;
   ctx.fillStyle = COLOURS.point;
   ctx.beginPath();
-  ctx.arc(p.x, p.y, 3.5, 0, 2 * Math.PI);
+  ctx.arc(p.x, p.y, POINT_RADIUS, 0, 2 * Math.PI);
   ctx.fill();
+}
+
+// Sizes the canvases' backing stores for the page's size in percent; a new size draws
+// everything again.
+function fitGraph(graph, uiSize) {
+  const scale = (uiSize / 100) * (window.devicePixelRatio || 1);
+  if (graph.scale === scale) return;
+  graph.scale = scale;
+  drawHistoryGrid(sized(graph.history, HISTORY_SIZE, scale));
+  sized(graph.curve, CURVE_CANVAS, scale);
+  graph.plot = plotPixels(scale);
+  graph.drawnTo = null;
+  graph.curveKey = '';
 }
 
 // Draws the panel for the history as it stands, the law of the given threshold and
 // ratio text, at the page's size in percent. Nothing while the panel is closed.
 export function paintGraph(graph, h, { threshold, ratio, uiSize }) {
   if (!graph.history || !graph.curve) return;
-  const scale = (uiSize / 100) * (window.devicePixelRatio || 1);
-  if (graph.scale !== scale) {
-    graph.scale = scale;
-    drawHistoryGrid(sized(graph.history, HISTORY_SIZE, scale));
-    sized(graph.curve, CURVE_CANVAS, scale);
-    graph.plot = plotPixels(scale);
-    graph.drawnTo = null;
-    graph.curveKey = '';
-  }
+  fitGraph(graph, uiSize);
   paintHistory(graph, h);
-  paintCurve(graph, h, threshold, ratioValue(ratio), scale);
+  paintCurve(graph, h, threshold, ratioValue(ratio));
 }
 
 // The panel itself: two canvases, drawn on by paintGraph.

@@ -2,7 +2,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openClockedSurface, recordReports, SCREENSHOT_DIR } from '../support/browser.mjs';
 import { pushMeters } from '../support/surface.mjs';
-import { curvePoint } from '../../src/transfer.js';
+import { curvePoint, staticOutputDb } from '../../src/transfer.js';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -77,11 +77,39 @@ test('the transfer curve follows the static law of the threshold and ratio it is
       window.SV.setParam('comp.threshold', threshold);
       window.SV.setParam('comp.ratio', ratio);
     }, law);
-    await page.clock.runFor(100);
+    await page.clock.runFor(200); // the curve is drawn every other tick
     for (const [input, output] of law.points) {
       assert.ok(await curveAt(page, curvePoint(input, output)), `${law.threshold} dB ${law.ratio}:1, ${input} dB in`);
       if (output < input - 3)
         assert.ok(!(await curveAt(page, curvePoint(input, input))), `${law.threshold} dB ${law.ratio}:1, ${input} dB in is reduced`);
+    }
+  }
+  await page.close();
+});
+
+// Whether the operating point's white is at a point of the curve canvas (CSS pixels).
+const pointAt = (page, { x, y }) => page.locator('canvas.graph-curve').evaluate((canvas, [px, py]) => {
+  const scale = canvas.width / canvas.clientWidth;
+  const [r, g, b] = canvas.getContext('2d').getImageData(Math.round(px * scale), Math.round(py * scale), 1, 1).data;
+  return r > 240 && g > 240 && b > 240;
+}, [x, y]);
+
+test('the operating point moves along the curve and leaves the curve whole where it was', async () => {
+  const { page } = await clockedSurface();
+  await page.evaluate(() => window.SV.setParam('view.graph', true));
+  const at = (db) => curvePoint(db, staticOutputDb(db, -18, 4));
+  for (const size of [100, 150]) {
+    await page.evaluate((n) => window.SV.setParam('ui.size', n), size);
+    let last = null;
+    for (const level of [-6, -30, -6]) {
+      await page.evaluate((db) => window.SV.addHistory([db, db, 0]), level);
+      await page.clock.runFor(200); // the curve is drawn every other tick
+      assert.ok(await pointAt(page, at(level)), `${size} %: the point at ${level} dB`);
+      if (last !== null) {
+        assert.ok(!(await pointAt(page, at(last))), `${size} %: nothing left at ${last} dB`);
+        assert.ok(await curveAt(page, at(last)), `${size} %: the curve through ${last} dB again`);
+      }
+      last = level;
     }
   }
   await page.close();
