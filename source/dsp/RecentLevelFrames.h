@@ -38,10 +38,10 @@ public:
     /** How many frames were ever pushed (modulo 2^32): the newest frame's number plus one. */
     std::uint32_t count() const noexcept { return written.load (std::memory_order_acquire); }
 
-    /** Any thread: copies the frames numbered [end - wanted, end) into out, oldest first,
-        where end <= count(). Returns how many of the newest of them were copied intact
-        (at most wanted, at most capacity); they fill the end of out, the rest is left
-        as it was. */
+    /** Any thread: copies the frames numbered [end - wanted, end) into out[0, wanted),
+        oldest first, where end <= count(); at most the newest capacity of them, into the
+        end of out. Returns how many of the newest are intact: those before them may have
+        been overwritten while they were copied, and are to be ignored. */
     int copy (std::uint32_t end, LevelFrame* out, int wanted) const noexcept
     {
         const auto n = (std::uint32_t) std::clamp (wanted, 0, (int) capacity);

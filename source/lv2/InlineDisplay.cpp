@@ -68,8 +68,8 @@ void InlineDisplay::drawHistory (const RecentLevelFrames& recent, std::uint32_t 
     const int perColumn = std::max (1, (int) std::lround (historySeconds * framesPerSecond / columns));
     const int shown = std::min (columns, (int) RecentLevelFrames::capacity / perColumn);
     const int wanted = shown * perColumn;
-    std::fill_n (frames.begin(), wanted, LevelFrame {});
-    recent.copy (end - end % (std::uint32_t) perColumn, frames.data(), wanted);
+    const int intact = recent.copy (end - end % (std::uint32_t) perColumn, frames.data(), wanted);
+    std::fill_n (frames.begin(), wanted - intact, LevelFrame {}); // as if nothing was played then
 
     for (int c = 0; c < shown; ++c)
     {

@@ -48,7 +48,8 @@ struct Playing
     float thresholdDb;
     double quietAfter; // seconds of silence played after it
     bool bar;          // the present reduction shows at the right edge
-    bool history;      // the reduction shows in the history left of it
+    bool earlier;      // the history shows reduction two to three seconds ago (its left quarter)
+    bool lately;       // and in the last second (the columns left of the bar)
 };
 
 void PrintTo (const Playing& p, std::ostream* out) { *out << p.name; }
@@ -65,7 +66,8 @@ TEST (InlineDisplay, IsOfferedAsExtensionData)
     EXPECT_NE (host.inlineDisplay()->render, nullptr);
 }
 
-// The bar is the picture's rightmost columns, the history all left of its eighth.
+// The history runs from three seconds ago at the left edge to now beside the bar at the
+// right edge.
 TEST_P (InlinePicture, ShowsTheReductionAsBarAndHistory)
 {
     const auto& p = GetParam();
@@ -81,14 +83,15 @@ TEST_P (InlinePicture, ShowsTheReductionAsBarAndHistory)
 
     const int w = surface->width;
     EXPECT_EQ (differences (picture, resting, w, w - 2, w) > 0, p.bar);
-    EXPECT_EQ (differences (picture, resting, w, 0, w - w / 8) > 0, p.history);
+    EXPECT_EQ (differences (picture, resting, w, 0, w / 4) > 0, p.earlier);
+    EXPECT_EQ (differences (picture, resting, w, w * 5 / 8, w * 7 / 8) > 0, p.lately);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, InlinePicture,
-                          ::testing::Values (Playing { "LoudUnderLowThreshold", 0.9f, -40.0f, 0.0, true, true },
-                                             Playing { "LoudThenQuiet", 0.9f, -40.0f, 2.0, false, true },
-                                             Playing { "Silence", 0.0f, -40.0f, 0.0, false, false },
-                                             Playing { "QuietOverThreshold", 0.01f, 0.0f, 0.0, false, false }),
+                          ::testing::Values (Playing { "LoudUnderLowThreshold", 0.9f, -40.0f, 0.0, true, false, true },
+                                             Playing { "LoudThenQuiet", 0.9f, -40.0f, 2.2, false, true, false },
+                                             Playing { "Silence", 0.0f, -40.0f, 0.0, false, false, false },
+                                             Playing { "QuietOverThreshold", 0.01f, 0.0f, 0.0, false, false, false }),
                           [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (InlineDisplay, DeeperReductionDrawsALongerBar)
