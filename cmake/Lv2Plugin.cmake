@@ -8,6 +8,8 @@ set (kelvane_lv2_bundle ${CMAKE_BINARY_DIR}/Kelvane_artefacts/$<CONFIG>/LV2/Kelv
 add_library (kelvane_lv2 STATIC
     source/lv2/ControlPortInfo.cpp
     source/lv2/ControlPortSync.cpp
+    source/lv2/InlineDisplay.cpp
+    source/lv2/Lv2InlineDisplay.cpp
     source/lv2/Lv2MessageThread.cpp
     source/lv2/Lv2Plugin.cpp
     source/lv2/Lv2Turtle.cpp

@@ -265,7 +265,7 @@ void VcaProcessor::processAndMeasure (juce::AudioBuffer<float>& buffer, int chan
         levelFramer.takeInput (part.getArrayOfReadPointers(), channels, count, settings.inputGain());
         signalPath.process (part.getArrayOfWritePointers(), channels, count, settings, levelFramer.gains(),
                             { part.getArrayOfReadPointers() + channels, sideChainChannels });
-        levelFramer.takeOutput (part.getArrayOfReadPointers(), channels, count, levelHistory);
+        levelFramer.takeOutput (part.getArrayOfReadPointers(), channels, count, levelHistory, recentLevels);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "assist/AssistRecorder.h"
 #include "dsp/LevelFramer.h"
 #include "dsp/LevelHistoryRing.h"
+#include "dsp/RecentLevelFrames.h"
 #include "dsp/SideChainWatch.h"
 #include "dsp/SignalPath.h"
 #include "params/FactoryPresets.h"
@@ -77,6 +78,9 @@ public:
     std::atomic<int> guardTrips { 0 };
     /** The levels of every 10 ms played, for the editor's history graph. */
     sv::LevelHistoryRing levelHistory;
+    /** The same frames again, for readers that only look at the newest (the LV2 host's
+        picture in its mixer strip); never drained. */
+    sv::RecentLevelFrames recentLevels;
 
     int getPreparedBlockSize() const noexcept { return preparedBlock; }
 

@@ -47,7 +47,8 @@ void LevelFramer::takeInput (const float* const* in, int channels, int n, float 
     juce::FloatVectorOperations::multiply (magnitude, std::abs (inputGain), n);
 }
 
-void LevelFramer::takeOutput (const float* const* out, int channels, int n, LevelHistoryRing& ring) noexcept
+void LevelFramer::takeOutput (const float* const* out, int channels, int n, LevelHistoryRing& ring,
+                              RecentLevelFrames& recent) noexcept
 {
     for (int start = 0, count = 0; start < n; start += count)
     {
@@ -60,6 +61,7 @@ void LevelFramer::takeOutput (const float* const* out, int channels, int n, Leve
         if (filled == length)
         {
             ring.push (current);
+            recent.push (current);
             reset();
         }
     }

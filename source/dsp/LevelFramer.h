@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelHistoryRing.h"
+#include "RecentLevelFrames.h"
 
 #include <vector>
 
@@ -37,8 +38,9 @@ public:
     /** Where the signal path puts the kernel's gain for each sample of the block. */
     float* gains() noexcept { return gainOf.data(); }
 
-    /** The block's output (the same n samples): ends the frames it completes in ring. */
-    void takeOutput (const float* const* out, int channels, int n, LevelHistoryRing& ring) noexcept;
+    /** The block's output (the same n samples): ends the frames it completes, each into
+        ring (the editor's) and into recent (the LV2 host's picture). */
+    void takeOutput (const float* const* out, int channels, int n, LevelHistoryRing& ring, RecentLevelFrames& recent) noexcept;
 
 private:
     std::vector<float> inMagnitude, gainOf;

@@ -26,9 +26,17 @@ const LV2_State_Interface stateInterface {
     },
 };
 
+const LV2_Inline_Display_Interface inlineDisplayInterface {
+    [] (LV2_Handle h, uint32_t width, uint32_t maxHeight) { return pluginOf (h)->renderInline (width, maxHeight); },
+};
+
 const void* pluginExtension (const char* uri)
 {
-    return std::strcmp (uri, LV2_STATE__interface) == 0 ? &stateInterface : nullptr;
+    if (std::strcmp (uri, LV2_STATE__interface) == 0)
+        return &stateInterface;
+    if (std::strcmp (uri, sv::inlineDisplay::interfaceUri) == 0)
+        return &inlineDisplayInterface;
+    return nullptr;
 }
 
 template <size_t variantIndex>

@@ -40,7 +40,8 @@ Lv2Plugin::Lv2Plugin (int numChannels, double rate, const LV2_Feature* const* fe
       inputs ((size_t) numChannels, nullptr),
       sideChainInputs ((size_t) numChannels, nullptr),
       outputs ((size_t) numChannels, nullptr),
-      blockChannels ((size_t) (2 * numChannels), nullptr)
+      blockChannels ((size_t) (2 * numChannels), nullptr),
+      stripDisplay (static_cast<const LV2_Inline_Display*> (featureData (features, inlineDisplay::queueDrawUri)), rate)
 {
     readHostFeatures (features);
     processor->setRateAndBufferSizeDetails (sampleRate, maxBlock);
@@ -131,6 +132,12 @@ void Lv2Plugin::run (uint32_t frames) noexcept
 
     if (latencyOut != nullptr)
         *latencyOut = (float) processor->getLatencySamples();
+    stripDisplay.played (frames);
+}
+
+LV2_Inline_Display_Image_Surface* Lv2Plugin::renderInline (uint32_t width, uint32_t maxHeight)
+{
+    return stripDisplay.render (processor->recentLevels, width, maxHeight);
 }
 
 LV2_State_Status Lv2Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlPortSync.h"
+#include "Lv2InlineDisplay.h"
 #include "Lv2MessageThread.h"
 #include "Lv2PortLayout.h"
 #include "PluginProcessor.h"
@@ -18,7 +19,8 @@ namespace sv
 /** One LV2 plug-in instance: a VcaProcessor driven through the ports of Lv2PortLayout.
     Control ports reach the parameters through ControlPortSync; the state extension
     carries the processor's state blob. The side-chain ports feed the processor's
-    side-chain bus; one the host leaves unconnected reads as silence. */
+    side-chain bus; one the host leaves unconnected reads as silence. A host with Ardour's
+    inline display gets a picture of the recent gain reduction for its mixer strip. */
 class Lv2Plugin
 {
 public:
@@ -34,6 +36,9 @@ public:
 
     LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    /** The inline display's picture (Lv2InlineDisplay::render): off the audio thread. */
+    LV2_Inline_Display_Image_Surface* renderInline (uint32_t width, uint32_t maxHeight);
 
     VcaProcessor& getProcessor() noexcept { return *processor; }
     ControlPortSync& getPortSync() noexcept { return portSync; }
@@ -62,6 +67,7 @@ private:
     // preset's) as from a fresh preparation, rather than gliding to them from the defaults.
     bool startFromPorts = false;
     juce::MidiBuffer noMidi;
+    Lv2InlineDisplay stripDisplay;
     LV2_URID stateKey = 0, chunkType = 0;
 
     void readHostFeatures (const LV2_Feature* const* features);

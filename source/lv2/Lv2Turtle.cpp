@@ -1,4 +1,5 @@
 #include "Lv2Turtle.h"
+#include "InlineDisplayExtension.h"
 #include "params/FactoryPresets.h"
 
 #include <iomanip>
@@ -117,9 +118,10 @@ juce::String Lv2Turtle::plugin (const Lv2Variant& variant) const
          << "    doap:name " << quoted (variant.name) << " ;\n"
          << "    doap:maintainer [ foaf:name " << quoted (JucePlugin_Manufacturer) << " ] ;\n"
          << "    doap:release [ doap:revision " << quoted (JucePlugin_VersionString) << " ] ;\n"
-         << "    lv2:optionalFeature lv2:hardRTCapable , bufsz:boundedBlockLength , opts:options , urid:map ;\n"
+         << "    lv2:optionalFeature lv2:hardRTCapable , bufsz:boundedBlockLength , opts:options , urid:map , "
+         << uriRef (inlineDisplay::queueDrawUri) << " ;\n"
          << "    opts:supportedOption bufsz:maxBlockLength ;\n"
-         << "    lv2:extensionData state:interface ;\n"
+         << "    lv2:extensionData state:interface , " << uriRef (inlineDisplay::interfaceUri) << " ;\n"
          << "    ui:ui " << uriRef (Lv2Variant::uiUri) << " ;\n"
          << "    lv2:port ";
 

@@ -3,7 +3,9 @@
 # their class and author, each parameter as a control input port in its own units with
 # its range, unit, choices and switches, the latency output, and the audio ports: one
 # input and one output per channel, then as many side-chain inputs that a host may leave
-# unconnected; and the factory presets, each applying to both plug-ins. lv2ls lists both.
+# unconnected; the factory presets, each applying to both plug-ins; and Ardour's inline
+# display, its interface as extension data and the host's queue_draw an optional feature
+# (hosts without it load the plug-in as before). lv2ls lists both.
 # usage: describe.sh <Kelvane.lv2 bundle> <tests/parameters.expected> <tests/presets.expected>
 set -euo pipefail
 bundle=$1
@@ -38,6 +40,11 @@ expected_ports() {
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+
+# The lines of one field of lv2info's text ("Optional Features"): its first line and the
+# lines continuing it.
+field() { awk -v name="$1" '/^\t[A-Z]/ { on = index($0, "\t" name ":") == 1 } on' "$2"; }
+inline_display=http://harrisonconsoles.com/lv2/inlinedisplay
 
 # One line per port from lv2info's text: kind (ControlPortInputPort, AudioPortOutputPort…,
 # "designated" appended for a port with a designation)|index|symbol|name|min|max|default|properties|scale points
@@ -97,6 +104,12 @@ for variant in stereo mono; do
     grep -q "^	Author: *SOLVARIN$" "$work/$variant.txt" || fail "$variant: author: $(grep -A1 Author: "$work/$variant.txt" | tr -s '\t ' ' ')"
     grep -q "^	Has latency: *yes" "$work/$variant.txt" || fail "$variant: no latency port"
     grep -qi "mbox\|e-mail" "$work/$variant.txt" && fail "$variant: an e-mail address is described"
+    grep -q "$inline_display#interface" <<< "$(field "Extension Data" "$work/$variant.txt")" \
+        || fail "$variant: the inline display's interface is not in the extension data"
+    grep -q "$inline_display#queue_draw" <<< "$(field "Optional Features" "$work/$variant.txt")" \
+        || fail "$variant: the inline display's queue_draw is not an optional feature"
+    grep -q "$inline_display" <<< "$(field "Required Features" "$work/$variant.txt")" \
+        && fail "$variant: the plug-in requires the inline display"
     presets=$(sed -n '/^	Presets:/,/^$/p' "$work/$variant.txt" | sed '1d; s/^[[:space:]]*//; /^$/d' | sort)
     [ "$presets" = "$expected_presets" ] \
         || { fail "$variant: lv2info lists other presets (< expected, > lv2info):"; diff <(echo "$expected_presets") <(echo "$presets") || true; }

@@ -4,7 +4,7 @@ namespace test
 {
 
 /** Counts heap allocations (operator new and the malloc family) made by the calling
-    thread while an instance is alive. Only this test binary replaces the allocator. */
+    thread while an instance is alive. Only the test binaries that link it replace the allocator. */
 class AllocationCounter
 {
 public:

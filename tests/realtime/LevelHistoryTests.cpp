@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -17,10 +18,13 @@ int frameNumber (const sv::LevelFrame& f) { return (int) std::lround (f.inPeak /
 } // namespace
 
 // The processor plays blocks of odd sizes, some beyond its prepared maximum, while another
-// thread drains the ring as the editor does. Each 10 ms of input has a level of its own,
-// so every frame says which it is: they arrive in order, each once, and the audio thread
-// allocates nothing. Fewer frames than the ring holds, so none may be dropped whatever
-// the two threads' timing.
+// thread drains the ring as the editor does, and a third copies the newest frames from
+// the processor's RecentLevelFrames as the LV2 host's strip picture does. Each 10 ms of
+// input has a level of its own, so every frame says which it is: they reach the editor
+// in order, each once, whatever the picture reads; every copy the picture makes is the
+// newest frames in order; and the audio thread allocates nothing. Fewer frames than the
+// ring holds, so none may be dropped whatever the threads' timing; more than the picture's
+// window holds, so its slots are overwritten while it reads.
 TEST (LevelHistory, FramesFromBlocksOfOddSizesArriveInOrderEachOnce)
 {
     constexpr int frames = (int) sv::LevelHistoryRing::capacity - 24;
@@ -44,6 +48,21 @@ TEST (LevelHistory, FramesFromBlocksOfOddSizesArriveInOrderEachOnce)
             processor.levelHistory.drain ([&] (const sv::LevelFrame& f) { received.push_back (frameNumber (f)); });
         }
     });
+    int copies = 0, misplaced = 0;
+    std::thread picture ([&] {
+        std::array<sv::LevelFrame, 64> newest;
+        for (bool last = false; ! last; std::this_thread::yield())
+        {
+            last = played.load();
+            newest.fill ({});
+            const auto end = (int) processor.recentLevels.count();
+            const int intact = processor.recentLevels.copy ((uint32_t) end, newest.data(), (int) newest.size());
+            // Frames before the first are the window's empty slots (number -1).
+            for (int i = (int) newest.size() - intact; i < (int) newest.size(); ++i)
+                misplaced += frameNumber (newest[(size_t) i]) != std::max (end - (int) newest.size() + i, -1);
+            ++copies;
+        }
+    });
 
     const int sizes[] = { 1, 7, 333, 479, 481, 1999, 17, 512, 97 };
     juce::MidiBuffer midi;
@@ -59,8 +78,12 @@ TEST (LevelHistory, FramesFromBlocksOfOddSizesArriveInOrderEachOnce)
     }
     played = true;
     editor.join();
+    picture.join();
 
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (processor.recentLevels.count(), (uint32_t) frames);
+    EXPECT_GT (copies, 0);
+    EXPECT_EQ (misplaced, 0);
     ASSERT_EQ ((int) received.size(), frames);
     for (int k = 0; k < frames; ++k)
         ASSERT_EQ (received[(size_t) k], k) << "frame " << k;
