@@ -96,6 +96,16 @@ private:
                 coef = releaseShallow + (releaseDeep - releaseShallow) * std::clamp (-previous / blendDb, 0.0f, 1.0f);
             return coef * previous + (1.0f - coef) * target;
         }
+
+        /** step() when both release coefficients are the same, which makes the blend that
+            coefficient exactly: both outcomes are formed and the comparison only picks
+            one, so no step waits on a branch the detector's noise makes unpredictable. */
+        float stepOneRelease (float previous, float target) const noexcept
+        {
+            const float attacked = attack * previous + (1.0f - attack) * target;
+            const float released = releaseShallow * previous + (1.0f - releaseShallow) * target;
+            return target < previous ? attacked : released;
+        }
     };
 
     /** The part of step() after the detector: coefficient gliding, ballistics and output
