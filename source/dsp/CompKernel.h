@@ -50,7 +50,7 @@ struct CompKernel
     /** step() over a block for the peak detector without feedback: takes n peaks and
         leaves the n linear gains 10^(grDb × 0.05) in their place; returns the smallest
         grDb of the block (0 at most). The logarithm and the gain are the vectorised
-        ones of VectorMath (within 1 ulp). Audio thread; allocates nothing. */
+        ones of VectorMath (within 1 and 1.5 ulp). Audio thread; allocates nothing. */
     float processPeaks (float* peaksToGains, int n, const KernelParams& p) noexcept;
 
     /** Back to the state of a fresh instance: no reduction, coefficients taken from the
