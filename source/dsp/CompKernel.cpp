@@ -70,11 +70,18 @@ float CompKernel::processPeaks (float* peaksToGains, int n, const KernelParams& 
     {
         const Ballistics ballistics { attackCoef, releaseCoefDeep, releaseCoefShallow, p.releaseBlendDb };
         float g = grDb;
-        for (; k < n; ++k)
-        {
-            g = ballistics.step (g, x[k]);
-            finish (g);
-        }
+        if (releaseCoefDeep == releaseCoefShallow)
+            for (; k < n; ++k)
+            {
+                g = ballistics.stepOneRelease (g, x[k]);
+                finish (g);
+            }
+        else
+            for (; k < n; ++k)
+            {
+                g = ballistics.step (g, x[k]);
+                finish (g);
+            }
         grDb = grOutDb = g;
     }
 

@@ -50,7 +50,7 @@ struct CompKernel
     /** step() over a block for the peak detector without feedback: takes n peaks and
         leaves the n linear gains 10^(grDb × 0.05) in their place; returns the smallest
         grDb of the block (0 at most). The logarithm and the gain are the vectorised
-        ones of VectorMath (within 1 ulp). Audio thread; allocates nothing. */
+        ones of VectorMath (within 1 and 1.5 ulp). Audio thread; allocates nothing. */
     float processPeaks (float* peaksToGains, int n, const KernelParams& p) noexcept;
 
     /** Back to the state of a fresh instance: no reduction, coefficients taken from the
@@ -95,6 +95,16 @@ private:
             else
                 coef = releaseShallow + (releaseDeep - releaseShallow) * std::clamp (-previous / blendDb, 0.0f, 1.0f);
             return coef * previous + (1.0f - coef) * target;
+        }
+
+        /** step() when both release coefficients are the same, which makes the blend that
+            coefficient exactly: both outcomes are formed and the comparison only picks
+            one, so no step waits on a branch the detector's noise makes unpredictable. */
+        float stepOneRelease (float previous, float target) const noexcept
+        {
+            const float attacked = attack * previous + (1.0f - attack) * target;
+            const float released = releaseShallow * previous + (1.0f - releaseShallow) * target;
+            return target < previous ? attacked : released;
         }
     };
 

@@ -43,7 +43,8 @@ public:
     void takeOutput (const float* const* out, int channels, int n, LevelHistoryRing& ring, RecentLevelFrames& recent) noexcept;
 
 private:
-    std::vector<float> inMagnitude, gainOf;
+    std::vector<float> inMagnitude, outMagnitude, gainOf; // per sample, for the block in progress
+    float inScale = 1.0f; // the input gain's size, by which the input's magnitudes are scaled
     int length = 480;
     int filled = 0; // samples in the frame in progress
     LevelFrame current;

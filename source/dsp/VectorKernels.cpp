@@ -123,12 +123,28 @@ inline Doubles exp2Of (Doubles t) noexcept
     return p * (Doubles) (((Longs) shifted + 1023) << 52);
 }
 
+/** 10^x in single precision: x = k log10 2 + r with integer k and |r| <= ½ log10 2 (log10 2
+    in two parts, the first short enough that k times it is exact), 10^r = e^(r ln 10) from
+    its Taylor series up to degree 7 (what is left out is below 1e-8 of the result), then
+    scaled by 2^k in two halves, each a normal float. */
 inline Floats exp10Of (Floats x) noexcept
 {
     // 10^39 overflows and 10^-48 underflows a float; NaN passes both comparisons.
     x = x > 39.0f ? 39.0f : x;
     x = x < -48.0f ? -48.0f : x;
-    return __builtin_convertvector (exp2Of (__builtin_convertvector (x, Doubles) * (ln10 / ln2)), Floats);
+    constexpr float roundingShift = 0x1.8p23f; // adding it rounds to an integer
+    constexpr float log2Of10 = 3.32192809f, log10Of2High = 0.301025390625f, log10Of2Low = 4.6050389e-6f;
+    const Floats k = (x * log2Of10 + roundingShift) - roundingShift;
+    const Floats z = ((x - k * log10Of2High) - k * log10Of2Low) * 2.30258509f;
+    Floats p = z * (1.0f / 5040.0f) + 1.0f / 720.0f;
+    p = p * z + 1.0f / 120.0f;
+    p = p * z + 1.0f / 24.0f;
+    p = p * z + 1.0f / 6.0f;
+    p = p * z + 0.5f;
+    p = p * z + 1.0f;
+    p = p * z + 1.0f;
+    const Ints whole = __builtin_convertvector (k, Ints), half = whole >> 1;
+    return p * (Floats) ((half + 127) << 23) * (Floats) ((whole - half + 127) << 23);
 }
 
 /** tanh of each lane. Below ln(3)/2 (where tanh = 0.5) an odd polynomial,

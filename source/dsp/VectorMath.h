@@ -36,8 +36,9 @@ struct VectorKernels
         (formed in double to about 1e-12 and rounded once). */
     void (*log10) (float* samples, int n) noexcept;
 
-    /** Replaces each sample x by 10^x, within 1 ulp wherever the result is a normal
-        float, overflowing to infinity and underflowing to 0 like the float result. */
+    /** Replaces each sample x by 10^x, within 1.5 ulp wherever the result is a normal
+        float (formed in single precision, which halves the work of a double one),
+        overflowing to infinity and underflowing to 0 like the float result. */
     void (*exp10) (float* samples, int n) noexcept;
 
     /** The gain stage and saturator: x becomes saturatorMakeUp × tanh (0.55 (y + 0.012 y²))

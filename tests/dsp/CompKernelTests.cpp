@@ -129,20 +129,22 @@ TEST (CompKernel, TimeToCoefficient)
 
 // The block path skips the coefficient glide once it has settled and takes its level and
 // gain from the vector math; it must still follow step() sample by sample (to the vector
-// math's 1 ulp), through changes of the settings that start a glide again.
+// math's rounding), through changes of the settings that start a glide again, with a
+// programme-dependent release and with a single one (its branch-free ballistics).
 TEST (CompKernel, BlockPathFollowsTheStepPath)
 {
-    auto settings = [] (float attackMs, float releaseMs, float thresholdDb) {
+    auto settings = [] (float attackMs, float releaseMs, float thresholdDb, float deepReleaseMs = 150.0f) {
         sv::KernelParams p;
         p.thresholdDb = thresholdDb;
         p.attackCoef = sv::timeToCoef (attackMs * 0.001, 96000.0);
-        p.releaseCoefDeep = sv::timeToCoef (0.15, 96000.0);
+        p.releaseCoefDeep = sv::timeToCoef (deepReleaseMs * 0.001, 96000.0);
         p.releaseCoefShallow = sv::timeToCoef (releaseMs * 0.001, 96000.0);
         p.coefGlideSamples = 14000; // longer than a block, so blocks end mid-glide
         return p;
     };
     const sv::KernelParams blocks[] = { settings (10, 1800, -18), settings (10, 1800, -18), settings (0.1f, 50, -30),
-                                        settings (0.1f, 50, -30), settings (80, 400, -6), settings (80, 400, -6) };
+                                        settings (0.1f, 50, -30), settings (80, 400, -6), settings (80, 400, -6),
+                                        settings (5, 120, -24, 120), settings (5, 120, -24, 120) };
     sv::CompKernel stepped, blockwise;
     juce::Random random (7);
     int changedBlocks = 0;

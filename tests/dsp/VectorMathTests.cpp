@@ -54,7 +54,7 @@ const AccuracyCase accuracyCases[] = {
     { "tanh, every float", &sv::VectorKernels::tanh, [] (double x) { return std::tanh (x); }, -FLT_MAX, FLT_MAX, 1.0 },
     { "log10, positive normal floats", &sv::VectorKernels::log10, [] (double x) { return std::log10 (x); }, FLT_MIN, FLT_MAX, 1.0 },
     // The range whose powers of ten are normal floats.
-    { "exp10, normal results", &sv::VectorKernels::exp10, [] (double x) { return std::pow (10.0, x); }, -37.9f, 38.5f, 1.0 },
+    { "exp10, normal results", &sv::VectorKernels::exp10, [] (double x) { return std::pow (10.0, x); }, -37.9f, 38.5f, 1.5 },
 };
 
 /** Walks every 61st bit pattern of the non-negative floats and their negations, which
