@@ -4,7 +4,8 @@
 # it, no footer cut off), and a drag on the THRESH knob reaches jalv as a new value of the
 # threshold port, read back from the state jalv saves (File > Save). Then jalv's window
 # follows each size picked on the page (the UI tells jalv through ui:resize), both larger
-# and smaller, and the sizes too large for the 1280x800 screen cannot be picked.
+# and smaller, and the sizes too large for the 1280x800 screen cannot be picked; and it
+# grows with the graph panel and shrinks back when the panel closes.
 # usage: jalv-editor.sh <Kelvane.lv2 bundle> <screenshot folder>
 set -euo pipefail
 bundle=$1 shots=$2
@@ -123,28 +124,43 @@ fi
 # stand from the right.
 declare -A size_x=([100:75]=730 [100:125]=786 [125:75]=730 [75:200]=845 [75:100]=737)
 size=100
-pick_size() { # <size> <expected UI area WxH> [<size shown after, when not the one picked>]
-    local x=$((X + ui_x + size_x[$size:$1] * size / 100)) y=$((Y + ui_y + 32 * size / 100)) area=""
-    xdotool mousemove "$x" "$y" click 1
+# Clicks at a point of the panel (in its pixels at 100 %) and waits for the UI's area to
+# become the expected size; says how it went, with a screenshot.
+click_expecting() { # <x> <y> <expected UI area WxH> <what was done> <screenshot name>
+    local area=""
+    xdotool mousemove $((X + ui_x + $1 * size / 100)) $((Y + ui_y + $2 * size / 100)) click 1
     for _ in $(seq 20); do
         sleep 0.5
         read -r _ _ w h < <(ui_area)
         area=${w}x$h
-        [ "$area" = "$2" ] && break
+        [ "$area" = "$3" ] && break
     done
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo "     SIZE $1: jalv's window ${WIDTH}x$HEIGHT, the UI's area $area (expected $2)"
-    import -window root "$shots/editor-jalv-size-$1.png"
-    if [ "$area" = "$2" ]; then
-        echo "ok   jalv's window follows SIZE $1 (screenshot $shots/editor-jalv-size-$1.png)"
-        size=${3:-$1}
+    echo "     $4: jalv's window ${WIDTH}x$HEIGHT, the UI's area $area (expected $3)"
+    import -window root "$shots/$5"
+    if [ "$area" = "$3" ]; then
+        echo "ok   jalv's window follows $4 (screenshot $shots/$5)"
     else
-        echo "FAIL: jalv's UI area is $area after SIZE $1, not $2 (screenshot $shots/editor-jalv-size-$1.png)"
+        echo "FAIL: jalv's UI area is $area after $4, not $3 (screenshot $shots/$5)"
         status=1
+        return 1
     fi
+}
+pick_size() { # <size> <expected UI area WxH> [<size shown after, when not the one picked>]
+    if click_expecting "${size_x[$size:$1]}" 32 "$2" "SIZE $1" "editor-jalv-size-$1.png"; then size=${3:-$1}; fi
 }
 pick_size 125 1280x640
 pick_size 75 768x384
 pick_size 200 768x384 75 # too large for the screen: nothing happens
 pick_size 100 1024x512
+
+# The graph switch (under the help buttons) opens the panel under the surface, which grows
+# the UI's area by the panel's height. At 100 % the editor with the panel would not fit the
+# 1280x800 screen with a host's frame, so it opens at 75 %; closing it gives the size
+# picked back.
+graph_x=990 graph_y=157
+if click_expecting $graph_x $graph_y 768x534 "the graph panel opened (at 75 %)" editor-jalv-graph-open.png; then
+    size=75
+    click_expecting $graph_x $graph_y 1024x512 "the graph panel closed (at 100 % again)" editor-jalv-graph-closed.png || true
+fi
 exit $status
