@@ -1,4 +1,5 @@
 #include "HelperWebView.h"
+#include "XErrorTrap.h"
 
 namespace sv
 {
@@ -98,7 +99,7 @@ void HelperWebView::pageEvent (const juce::String& json)
 
 void HelperWebView::restarted()
 {
-    embedded.reset(); // its window went with the helper
+    XErrorTrap::around ([this] { embedded.reset(); }); // its window went with the helper
     if (pageWanted)
         sendPage();
     reportRestart();
@@ -106,7 +107,7 @@ void HelperWebView::restarted()
 
 void HelperWebView::givenUp (const HelperSupervisor::Failure& failure)
 {
-    embedded.reset();
+    XErrorTrap::around ([this] { embedded.reset(); });
     view = 0;
     abandoned = true;
     reportFailure (failure.what, failure.remedy);

@@ -18,6 +18,7 @@
 #undef KeyPress // the framework's class, not the X event
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -64,10 +65,14 @@ void check (bool ok, const String& what)
 // Like most hosts, count X errors and carry on instead of exiting. (Without a window
 // manager the framework asks for properties under atoms no one has made: BadAtom.)
 int xErrors = 0;
+// Calls on a window that is gone, which a host that exits on X errors would not survive.
+int badWindowErrors = 0;
 
-int countXError (Display*, XErrorEvent*)
+int countXError (Display*, XErrorEvent* error)
 {
     ++xErrors;
+    if (error->error_code == BadWindow)
+        ++badWindowErrors;
     return 0;
 }
 
@@ -264,6 +269,14 @@ std::set<int> helperFamily()
                 grew = true;
     }
     return family;
+}
+
+// The web view helper itself (not its WebKit processes), killed outright.
+void killHelper()
+{
+    for (const auto& p : allProcesses())
+        if (p.parent == (int) getpid() && p.name == "kelvane-webview")
+            kill (p.pid, SIGKILL);
 }
 
 bool anyAlive (const std::set<int>& pids)
@@ -924,6 +937,25 @@ int main (int argc, char** argv)
         const auto metersMoved = host->runUntil ([&] { return meanDifference (metersBefore, grab (inputMeter)) > 0.01; }, 3000);
         check (metersMoved >= 0, "shown again, the meters moved after " + String (roundToInt (juce::Time::getMillisecondCounterHiRes() - shownStart)) + " ms");
         check (meanDifference (inputBefore, grab (controls[0].second)) > 0.01, "the Input Gain set while hidden is on the page");
+    }
+
+    // A helper that dies with the editor open is started again, and the page comes back.
+    // A host's own X error handler may end the process on any error (GTK's does), so the
+    // plug-in must make no call on the dead helper's window.
+    {
+        const auto before = helperFamily();
+        const auto badWindowsBefore = badWindowErrors;
+        killHelper();
+        const auto back = host->runUntil ([&] {
+            const auto now = helperFamily();
+            return ! now.empty() && std::none_of (now.begin(), now.end(), [&] (int pid) { return before.count (pid) != 0; })
+                   && pageShown();
+        }, 20000);
+        host->run (500);
+        check (back >= 0, "a helper killed with the editor open is started again and the page shows, after "
+                              + String (roundToInt (back)) + " ms");
+        check (badWindowErrors == badWindowsBefore, "the plug-in made no call on the dead helper's window ("
+                                                        + String (badWindowErrors - badWindowsBefore) + " BadWindow errors)");
     }
 
     // Reopening shows the stored oversampling choices. (With GLOBAL on, a new editor
