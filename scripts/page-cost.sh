@@ -30,9 +30,14 @@ export HOME=$work/home JACK_DEFAULT_SERVER=kelvane-page-cost-$$ DISPLAY=$display
 mkdir -p "$HOME/.config/solvarin"
 [ -z "$graph" ] || echo "graphOpen=1" > "$HOME/.config/solvarin/kelvane-editor.prefs"
 pids=()
+# Stopped one at a time, the last started first: the Standalone leaves its JACK server
+# before the server goes, and the server takes its entry out of JACK's shared registry
+# (left there, entries pile up until no JACK server can start on the machine).
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-    wait 2> /dev/null || true
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2> /dev/null || true
+        wait "${pids[i]}" 2> /dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
