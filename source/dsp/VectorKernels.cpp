@@ -4,9 +4,11 @@
 #include "VectorMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 // The helpers below pass wide double vectors between inline functions of this file only,
@@ -103,6 +105,33 @@ inline Floats log10Of (Floats x) noexcept
     return __builtin_convertvector (lnX * (1.0 / ln10), Floats);
 }
 
+/** 1/n! for n from 0 to degree, each divided in the lanes' own precision. */
+template <typename Scalar, int degree>
+constexpr std::array<Scalar, (std::size_t) degree + 1> inverseFactorials()
+{
+    std::array<Scalar, (std::size_t) degree + 1> c {};
+    Scalar factorial = 1;
+    for (int n = 0; n <= degree; ++n)
+    {
+        factorial *= n > 0 ? Scalar (n) : Scalar (1);
+        c[(std::size_t) n] = Scalar (1) / factorial;
+    }
+    return c;
+}
+
+/** e^z from its Taylor series up to the given degree, by Horner's rule, in the lanes'
+    own precision. */
+template <int degree, typename Vector>
+inline Vector expSeries (Vector z) noexcept
+{
+    using Scalar = std::remove_cv_t<std::remove_reference_t<decltype (z[0])>>;
+    static constexpr auto c = inverseFactorials<Scalar, degree>();
+    Vector p = z * c[(std::size_t) degree] + c[(std::size_t) degree - 1];
+    for (int n = degree - 2; n >= 0; --n)
+        p = p * z + c[(std::size_t) n];
+    return p;
+}
+
 /** 2^t: t = k + f with integer k and |f| ≤ ½, 2^f = e^(f ln 2) from its Taylor series up to degree 8
     (what is left out is below 3e-10 of the result, 0.01 ulp of a float), scaled by 2^k. Callers keep t within
     [-160, 130] (clamping in float, where the comparisons stay vectorised), where a float
@@ -112,15 +141,7 @@ inline Doubles exp2Of (Doubles t) noexcept
     // Adding 1.5 × 2^52 rounds t to an integer k and leaves k in the low bits.
     const Doubles shifted = t + 0x1.8p52;
     const Doubles z = (t - (shifted - 0x1.8p52)) * ln2;
-    Doubles p = z * (1.0 / 40320.0) + 1.0 / 5040.0;
-    p = p * z + 1.0 / 720.0;
-    p = p * z + 1.0 / 120.0;
-    p = p * z + 1.0 / 24.0;
-    p = p * z + 1.0 / 6.0;
-    p = p * z + 0.5;
-    p = p * z + 1.0;
-    p = p * z + 1.0;
-    return p * (Doubles) (((Longs) shifted + 1023) << 52);
+    return expSeries<8> (z) * (Doubles) (((Longs) shifted + 1023) << 52);
 }
 
 /** 10^x in single precision: x = k log10 2 + r with integer k and |r| <= ½ log10 2 (log10 2
@@ -136,13 +157,7 @@ inline Floats exp10Of (Floats x) noexcept
     constexpr float log2Of10 = 3.32192809f, log10Of2High = 0.301025390625f, log10Of2Low = 4.6050389e-6f;
     const Floats k = (x * log2Of10 + roundingShift) - roundingShift;
     const Floats z = ((x - k * log10Of2High) - k * log10Of2Low) * 2.30258509f;
-    Floats p = z * (1.0f / 5040.0f) + 1.0f / 720.0f;
-    p = p * z + 1.0f / 120.0f;
-    p = p * z + 1.0f / 24.0f;
-    p = p * z + 1.0f / 6.0f;
-    p = p * z + 0.5f;
-    p = p * z + 1.0f;
-    p = p * z + 1.0f;
+    const Floats p = expSeries<7> (z);
     const Ints whole = __builtin_convertvector (k, Ints), half = whole >> 1;
     return p * (Floats) ((half + 127) << 23) * (Floats) ((whole - half + 127) << 23);
 }
