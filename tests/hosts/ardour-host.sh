@@ -90,17 +90,19 @@ PRESET
 # Sets $outcome to finished (the run printed its last step), failed (the script reported
 # a FAIL), hung or died, and $detail to what goes with it.
 step_limit=30 run_limit=150
+# Seconds since boot: unlike the wall clock, not moved by a time sync during the run.
+uptime_s () { cut -d. -f1 /proc/uptime; }
 run_ardour ()
 {
     local script=$1 log=$2 last_step=$3 started step step_started= now code=0
-    started=$(date +%s)
+    started=$(uptime_s)
     # (A shell between, so a crash is an exit code here rather than a notice from bash.)
     setsid sh -c 'ardour7-lua "$0"; exit $?' "$script" < /dev/null > "$log" 2>&1 &
     pid=$!
     outcome=
     while kill -0 "$pid" 2> /dev/null; do
         sleep 0.2
-        now=$(date +%s)
+        now=$(uptime_s)
         # The step begun last and not done yet, if any.
         step=$(awk '/^STEP /{s=$2} /^DONE /{if ($2 == s) s=""} END{print s}' "$log")
         if [ -z "$step" ]; then

@@ -19,7 +19,9 @@ namespace
 using sv::OsGlobalLink;
 using sv::SharedPrefs;
 
-juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
+// The machine's monotonic clock, shared by every process: a wall clock that is set while
+// the test runs (a time sync on a fresh machine) would end waits early or late.
+juce::int64 nowMs() { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
 
 juce::File commandFile (const juce::File& dir, int peer, int number)
 {
