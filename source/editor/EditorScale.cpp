@@ -99,6 +99,14 @@ int EditorScale::fitted (int percent, juce::Rectangle<int> screenArea, bool grap
     return above == fitting.begin() ? fitting.front() : *std::prev (above);
 }
 
+juce::Rectangle<int> EditorScale::largestBounds (juce::Rectangle<int> screenArea)
+{
+    juce::Rectangle<int> largest;
+    for (const bool graphOpen : { false, true })
+        largest = largest.getUnion (boundsAt (choicesThatFit (screenArea, graphOpen).back(), graphOpen));
+    return largest;
+}
+
 int EditorScale::nearestChoice (double scale)
 {
     const auto wanted = std::isfinite (scale) ? 100.0 * scale : 100.0;

@@ -58,6 +58,10 @@ public:
     /** percent when it fits the area, else the largest choice that does. */
     [[nodiscard]] static int fitted (int percent, juce::Rectangle<int> screenArea, bool graphOpen = false);
 
+    /** The largest editor a screen area takes, with the graph panel open or closed: as
+        wide as the widest and as tall as the tallest size that fits. */
+    [[nodiscard]] static juce::Rectangle<int> largestBounds (juce::Rectangle<int> screenArea);
+
     /** The offered size nearest to a scale factor (1.0 is 100 %). */
     [[nodiscard]] static int nearestChoice (double scale);
 

@@ -304,9 +304,12 @@ void WebUiEditor::programMoved()
 }
 
 // The graph panel lies under the surface, so opening it only adds to the height: the
-// surface keeps its place.
+// surface keeps its place. The view learns the largest size it may take on this screen
+// first, so that the page is already drawn where the window grows.
 void WebUiEditor::applySize()
 {
+    const auto largest = sv::EditorScale::largestBounds (screenArea);
+    browser->setLargestSize (largest.getWidth(), largest.getHeight());
     const auto bounds = sv::EditorScale::boundsAt (sizeChoice, graphOpen);
     setSize (bounds.getWidth(), bounds.getHeight());
 }

@@ -23,6 +23,7 @@ enum class Type : std::uint8_t
     loadPage = 'L',         ///< payload: view id, the address to show
     evaluate = 'J',         ///< payload: view id, a script, evaluated without waiting for a result
     showView = 'S',         ///< payload: view id, '1' to show the page, '0' to hide it
+    largestSize = 'Z',      ///< payload: view id, "width height": the largest the view may grow, in device pixels
     resourceAnswer = 'A',   ///< payload: request id, MIME length, MIME type, body (no MIME: not found)
     // helper -> plug-in
     ready = 'W',            ///< payload: view id, the X window id of the view's plug in decimal

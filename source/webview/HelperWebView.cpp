@@ -47,6 +47,24 @@ void HelperWebView::setPageShown (bool shown)
         helper->send (frames::Type::showView, view, shown ? "1" : "0");
 }
 
+void HelperWebView::setLargestSize (int width, int height)
+{
+    if (largestSize == juce::Point<int> (width, height))
+        return;
+    largestSize = { width, height };
+    sendLargestSize();
+}
+
+// In the window's own pixels: the helper's toolkit scales by its own factor.
+void HelperWebView::sendLargestSize()
+{
+    if (view == 0 || largestSize.isOrigin())
+        return;
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    const auto inPixels = [scale] (int length) { return std::to_string (juce::roundToInt (std::ceil (length * scale))); };
+    helper->send (frames::Type::largestSize, view, inPixels (largestSize.x) + " " + inPixels (largestSize.y));
+}
+
 void HelperWebView::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (surfaceArgb));
@@ -76,6 +94,7 @@ void HelperWebView::startWhenDue()
         return;
 
     view = helper->openView (*this, getResourceProvider());
+    sendLargestSize();
     if (view != 0 && pageWanted)
         sendPage();
 }
@@ -100,6 +119,7 @@ void HelperWebView::pageEvent (const juce::String& json)
 void HelperWebView::restarted()
 {
     XErrorTrap::around ([this] { embedded.reset(); }); // its window went with the helper
+    sendLargestSize();
     if (pageWanted)
         sendPage();
     reportRestart();

@@ -34,6 +34,7 @@ public:
     void loadPage() override;
     void evaluate (const juce::String& script, Delivery delivery) override;
     void setPageShown (bool shown) override;
+    void setLargestSize (int width, int height) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -47,9 +48,11 @@ private:
     std::unique_ptr<juce::XEmbedComponent> embedded;
     std::uint32_t view = 0;
     bool pageWanted = false, pageShown = true, abandoned = false;
+    juce::Point<int> largestSize;
 
     void startWhenDue();
     void sendPage();
+    void sendLargestSize();
     void embedPlug (const juce::String& windowId);
 
     void windowUp (const juce::String& windowId) override;

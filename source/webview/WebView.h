@@ -69,6 +69,11 @@ public:
         page is told so (document.hidden), runs none of its timers and draws nothing. */
     virtual void setPageShown (bool shown) { juce::ignoreUnused (shown); }
 
+    /** The largest size this view may be given while it stays on its screen, in logical
+        pixels. A view that can lay its page out at that size ahead of time does, so that
+        growing the view uncovers a page already drawn rather than an empty area. */
+    virtual void setLargestSize (int width, int height) { juce::ignoreUnused (width, height); }
+
 protected:
     /** Delivers one page event (JSON {"eventId", "payload"}) to its listeners, in order.
         Anything that is not such an object (see PageJson) is ignored. Message thread. */

@@ -42,6 +42,8 @@ const Rectangle<int> inputMeter { 64, 80, 256, 128 };
 // The native stand-in's first control row (Input Gain): its slider's track.
 const Point<int> fallbackInputGainSlider { 200, 143 };
 const Rectangle<int> assistArea { 437, 444, 120, 40 };
+// SIZE's 125 button at 100 %, and its 100 button at 125 %.
+const Point<int> size125At100 { 786, 32 }, size100At125 { 945, 40 };
 
 /** Every control's place, to see each of them show a new value. */
 const std::pair<const char*, Rectangle<int>> controls[] = {
@@ -908,6 +910,30 @@ int main (int argc, char** argv)
     check (whiteShare (uncovered) < 0.0005, "no white area after a covering window went (white share " + String (whiteShare (uncovered), 5) + ")");
 
     saveScreenshot (grab ({ 0, 0, 1024, 512 }), screenshotPath);
+
+    // A larger size picked on the page grows the window, and what it grows into shows the
+    // page or its colour from the first moment: never an empty, black area. (The
+    // framework's LV2 host paints its own black frame until the UI's window follows.)
+    if (format == "VST3")
+    {
+        const auto small = host->editorOnScreen();
+        click (*host, at (size125At100));
+        double leastPainted = 1.0;
+        int looks = 0;
+        const auto grown = host->runUntil ([&] {
+            const auto now = host->editorOnScreen();
+            if (now.getWidth() <= small.getWidth())
+                return false;
+            const Rectangle<int> grownInto (small.getRight(), now.getY(), now.getRight() - small.getRight(), now.getHeight());
+            leastPainted = std::min (leastPainted, paintedShare (screen.grab (grownInto)));
+            return ++looks >= 25;
+        }, 5000);
+        check (grown >= 0 && leastPainted > 0.9, "SIZE 125 grows the editor, and the area it grows into is painted at every look ("
+                                                    + String (looks) + " looks, least painted share " + String (leastPainted, 3) + ")");
+        click (*host, at (size100At125));
+        host->runUntil ([&] { return host->editorOnScreen().getWidth() == small.getWidth(); }, 5000);
+        host->run (1000);
+    }
 
     // Hidden by the host: nothing reaches the page and the web process idles; shown
     // again, the meters and a value changed meanwhile are on the page at once.

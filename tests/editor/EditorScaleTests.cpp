@@ -133,6 +133,26 @@ TEST (EditorScale, OffersTheSizesThatFitTheScreen)
     }
 }
 
+TEST (EditorScale, TheLargestEditorCoversEverySizeAScreenOffers)
+{
+    // The widest without the panel, the tallest with it: 1024 x 512 (712 with the panel) times the size.
+    struct Case { const char* name; juce::Rectangle<int> area; int width, height; };
+    const Case cases[] = {
+        { "no screen known", {}, 2048, 1424 },
+        { "2560 x 1440", { 0, 0, 2560, 1440 }, 2048, 1068 },
+        { "1920 x 1080", { 0, 0, 1920, 1080 }, 1536, 890 },
+        { "1366 x 768", { 0, 0, 1366, 768 }, 1280, 640 },
+        { "800 x 600", { 0, 0, 800, 600 }, 768, 534 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto largest = sv::EditorScale::largestBounds (c.area);
+        EXPECT_EQ (largest.getWidth(), c.width);
+        EXPECT_EQ (largest.getHeight(), c.height);
+    }
+}
+
 TEST (EditorScale, AStoredSizeThatNoLongerFitsOpensAtTheLargestThatDoes)
 {
     PrefsFile prefs;

@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -77,9 +78,14 @@ constexpr const char* scriptCountVariable = "KELVANE_WEBVIEW_SCRIPT_COUNT";
 struct Page
 {
     WebKitWebView* web = nullptr;
+    GtkWidget* frame = nullptr; // holds the web view, which may be larger than the plug
     std::uint32_t viewId = 0;
     std::string shownUri;
+    int largestWidth = 0, largestHeight = 0; // in device pixels, as the editor sends them
 };
+
+// A size beyond any screen is not a size an editor can take.
+constexpr int largestSizeLimit = 16384;
 
 /** An editor's view: its plug and the page inside. */
 struct View
@@ -243,13 +249,52 @@ void paintSurface (GtkWidget* widget)
     g_free (colour);
 }
 
+// The web view is laid out at the largest size its editor may take, whatever the plug's
+// size now: the plug shows its top left corner, and a growing editor uncovers a page
+// WebKit has drawn already. Resized with the plug, the view would show an empty (black)
+// area until WebKit had drawn it at the new size, a tenth of a second in a busy host.
+void fitPage (Page* page)
+{
+    const auto scale = std::max (1, gtk_widget_get_scale_factor (page->frame));
+    const auto atLeast = [scale] (int shown, int largest) { return std::max (shown, (largest + scale - 1) / scale); };
+    const auto width = atLeast (gtk_widget_get_allocated_width (page->frame), page->largestWidth);
+    const auto height = atLeast (gtk_widget_get_allocated_height (page->frame), page->largestHeight);
+    int wantedWidth = 0, wantedHeight = 0;
+    gtk_widget_get_size_request (GTK_WIDGET (page->web), &wantedWidth, &wantedHeight);
+    if (width != wantedWidth || height != wantedHeight)
+        gtk_widget_set_size_request (GTK_WIDGET (page->web), width, height);
+}
+
+void onFrameAllocated (GtkWidget*, GdkRectangle*, gpointer page)
+{
+    fitPage (static_cast<Page*> (page));
+}
+
+/** Takes the editor's "width height", ignoring anything else. */
+void takeLargestSize (Page* page, const std::string& text)
+{
+    int width = 0, height = 0;
+    char extra = 0;
+    if (std::sscanf (text.c_str(), "%d %d %c", &width, &height, &extra) != 2 || width <= 0 || height <= 0
+        || width > largestSizeLimit || height > largestSizeLimit)
+        return;
+    page->largestWidth = width;
+    page->largestHeight = height;
+    fitPage (page);
+}
+
 View makeView()
 {
     auto* page = new Page();
     page->web = makeWebView (page);
     auto* plug = gtk_plug_new (0);
     paintSurface (plug);
-    gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (page->web));
+    // A layout does not ask for its children's size: the plug stays the size it is given.
+    page->frame = gtk_layout_new (nullptr, nullptr);
+    paintSurface (page->frame);
+    gtk_container_add (GTK_CONTAINER (plug), page->frame);
+    gtk_layout_put (GTK_LAYOUT (page->frame), GTK_WIDGET (page->web), 0, 0);
+    g_signal_connect (page->frame, "size-allocate", G_CALLBACK (onFrameAllocated), page);
     g_signal_connect (plug, "delete-event", G_CALLBACK (onPlugDeleted), nullptr);
     g_signal_connect (plug, "map-event", G_CALLBACK (onPlugMapped), nullptr);
     gtk_widget_show_all (plug);
@@ -366,6 +411,11 @@ void handleFrame (const frames::Frame& frame)
             // A hidden web view tells its page so (document.hidden) and draws nothing.
             if (auto* page = pageOf (payload))
                 gtk_widget_set_visible (GTK_WIDGET (page->web), rest == "1");
+            break;
+
+        case frames::Type::largestSize:
+            if (auto* page = pageOf (payload))
+                takeLargestSize (page, rest);
             break;
 
         case frames::Type::resourceAnswer:
