@@ -358,6 +358,47 @@ void peaksToTargets (float* samples, int n, GainCurve curve) noexcept
     apply (samples, n, [curve] (Floats x) { return targetOf (x, curve); }, samples);
 }
 
+float peaksToGains (float* samples, int n, GainCurve curve, float attack, float release, float g,
+                    float& smallest) noexcept
+{
+    // A few vectors at a time: their targets before the recursion and their gains after it
+    // are independent of its steps, so the processor runs them while each step waits on
+    // the one before instead of in passes of their own.
+    constexpr int chunk = 4 * lanes;
+    float steps[chunk];
+    Floats least = smallest - Floats {};
+    for (int i = 0; i < n; i += chunk)
+    {
+        const int used = std::min (chunk, n - i);
+        if (used == chunk)
+            for (int j = 0; j < chunk; j += lanes)
+                store (steps + j, targetOf (load (samples + i + j), curve));
+        else
+            for (int j = 0; j < chunk; j += lanes)
+                store (steps + j, targetOf (loadPart (samples + i + j, std::clamp (used - j, 0, lanes)), curve));
+        for (int j = 0; j < used; ++j)
+        {
+            const float target = steps[j];
+            const float attacked = attack * g + (1.0f - attack) * target;
+            const float released = release * g + (1.0f - release) * target;
+            g = target < g ? attacked : released;
+            steps[j] = g;
+        }
+        for (int j = used; j < chunk; ++j) // a short tail's unused steps leave the least alone
+            steps[j] = g;
+        for (int j = 0; j < chunk; j += lanes)
+        {
+            const Floats out = load (steps + j);
+            least = out < least ? out : least;
+            store (steps + j, exp10Of (out * 0.05f));
+        }
+        std::copy_n (steps, used, samples + i);
+    }
+    for (int j = 0; j < lanes; ++j)
+        smallest = least[j] < smallest ? least[j] : smallest;
+    return g;
+}
+
 inline Floats magnitude (Floats x) noexcept
 {
     return (Floats) ((Ints) x & 0x7fffffff);
@@ -430,7 +471,7 @@ void halfbandDown (const float* even, const float* odd, int span, const float* t
 } // namespace
 
 extern const VectorKernels kernels;
-const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandUp,
-                              halfbandDown, dcBlock, peaks, linkedPeaks, applyGain };
+const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, peaksToGains,
+                              halfbandUp, halfbandDown, dcBlock, peaks, linkedPeaks, applyGain };
 
 } // namespace sv::VECTOR_ISA

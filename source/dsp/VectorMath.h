@@ -49,6 +49,14 @@ struct VectorKernels
         20 log10 (max (peak, 1e-6)) against the curve, exactly as CompKernel computes it. */
     void (*peaksToTargets) (float* samples, int n, GainCurve curve) noexcept;
 
+    /** CompKernel's block path when the release has a single coefficient: each peak's
+        target as peaksToTargets, then step by step from g the ballistics g ← target < g ?
+        attack × g + (1 − attack) × target : release × g + (1 − release) × target, and each
+        step's g to the linear gain 10^(g × 0.05) as exp10, in place of the peak. Returns
+        the last g; smallest becomes the least of itself and every g. */
+    float (*peaksToGains) (float* samples, int n, GainCurve curve, float attack, float release, float g,
+                           float& smallest) noexcept;
+
     /** One half-band filter's upsampling: out[2i] = Σm (x[i + m] + x[i + span − m]) × taps[m]
         (the symmetric half, summed in tap order from m = 0) and out[2i + 1] =
         x[i + (span + 1) / 2] × centre (the centre tap), for i < n. */
