@@ -361,39 +361,49 @@ void peaksToTargets (float* samples, int n, GainCurve curve) noexcept
 float peaksToGains (float* samples, int n, GainCurve curve, float attack, float release, float g,
                     float& smallest) noexcept
 {
-    // A few vectors at a time: their targets before the recursion and their gains after it
-    // are independent of its steps, so the processor runs them while each step waits on
-    // the one before instead of in passes of their own.
-    constexpr int chunk = 4 * lanes;
-    float steps[chunk];
+    // A vector's worth of steps at a time, in a pipeline: the next vector's targets before
+    // the steps and the last one's gains after them, all in place. The vector math then
+    // sits among the steps, which wait on one another, and runs while they wait.
     Floats least = smallest - Floats {};
-    for (int i = 0; i < n; i += chunk)
-    {
-        const int used = std::min (chunk, n - i);
-        if (used == chunk)
-            for (int j = 0; j < chunk; j += lanes)
-                store (steps + j, targetOf (load (samples + i + j), curve));
-        else
-            for (int j = 0; j < chunk; j += lanes)
-                store (steps + j, targetOf (loadPart (samples + i + j, std::clamp (used - j, 0, lanes)), curve));
-        for (int j = 0; j < used; ++j)
+    auto targetsAt = [&] (int i) {
+        if (i + lanes <= n)
+            store (samples + i, targetOf (load (samples + i), curve));
+        else if (i < n)
         {
-            const float target = steps[j];
+            const Floats t = targetOf (loadPart (samples + i, n - i), curve);
+            std::memcpy (samples + i, &t, sizeof (float) * (size_t) (n - i));
+        }
+    };
+    auto gainsAt = [&] (int i) {
+        const int used = std::min (lanes, n - i);
+        Floats out = least; // a short tail's unused lanes leave the least alone
+        if (used == lanes)
+            out = load (samples + i);
+        else
+            std::memcpy (&out, samples + i, sizeof (float) * (size_t) used);
+        least = out < least ? out : least;
+        const Floats gains = exp10Of (out * 0.05f);
+        if (used == lanes)
+            store (samples + i, gains);
+        else
+            std::memcpy (samples + i, &gains, sizeof (float) * (size_t) used);
+    };
+    targetsAt (0);
+    for (int i = 0; i < n; i += lanes)
+    {
+        targetsAt (i + lanes);
+        for (int j = i; j < std::min (i + lanes, n); ++j)
+        {
+            const float target = samples[j];
             const float attacked = attack * g + (1.0f - attack) * target;
             const float released = release * g + (1.0f - release) * target;
             g = target < g ? attacked : released;
-            steps[j] = g;
+            samples[j] = g;
         }
-        for (int j = used; j < chunk; ++j) // a short tail's unused steps leave the least alone
-            steps[j] = g;
-        for (int j = 0; j < chunk; j += lanes)
-        {
-            const Floats out = load (steps + j);
-            least = out < least ? out : least;
-            store (steps + j, exp10Of (out * 0.05f));
-        }
-        std::copy_n (steps, used, samples + i);
+        if (i > 0)
+            gainsAt (i - lanes);
     }
+    gainsAt ((n - 1) / lanes * lanes);
     for (int j = 0; j < lanes; ++j)
         smallest = least[j] < smallest ? least[j] : smallest;
     return g;
