@@ -260,6 +260,13 @@ inline Floats zip (Floats a, Floats b, std::index_sequence<k...>) noexcept
     return __builtin_shufflevector (a, b, (k % 2 == 0 ? first + (int) k / 2 : lanes + first + (int) k / 2)...);
 }
 
+/** Every second lane of a and b together, from lane `first`: a's, then b's. */
+template <int first, std::size_t... k>
+inline Floats everySecond (Floats a, Floats b, std::index_sequence<k...>) noexcept
+{
+    return __builtin_shufflevector (a, b, (first + 2 * (int) k)...);
+}
+
 /** The half-band sums for outputs 0 to n − 1, `width` at a time and then one by one;
     each batch goes to write (first output's index, its sums, how many). */
 template <int width, typename Write>
@@ -478,10 +485,26 @@ void halfbandDown (const float* even, const float* odd, int span, const float* t
     });
 }
 
+void deinterleave (const float* in, float* even, float* odd, int n) noexcept
+{
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        const Floats a = load (in + 2 * i), b = load (in + 2 * i + lanes);
+        store (even + i, everySecond<0> (a, b, std::make_index_sequence<lanes>()));
+        store (odd + i, everySecond<1> (a, b, std::make_index_sequence<lanes>()));
+    }
+    for (; i < n; ++i)
+    {
+        even[i] = in[2 * i];
+        odd[i] = in[2 * i + 1];
+    }
+}
+
 } // namespace
 
 extern const VectorKernels kernels;
 const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, peaksToGains,
-                              halfbandUp, halfbandDown, dcBlock, peaks, linkedPeaks, applyGain };
+                              halfbandUp, halfbandDown, deinterleave, dcBlock, peaks, linkedPeaks, applyGain };
 
 } // namespace sv::VECTOR_ISA

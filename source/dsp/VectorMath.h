@@ -69,6 +69,9 @@ struct VectorKernels
     void (*halfbandDown) (const float* even, const float* odd, int span, const float* taps, int numTaps,
                           float centre, float* out, int n) noexcept;
 
+    /** Splits 2n interleaved samples: even[i] = in[2i] and odd[i] = in[2i + 1]. */
+    void (*deinterleave) (const float* in, float* even, float* odd, int n) noexcept;
+
     /** Removes the DC from left, and from right unless it is null, in place: each sample
         less the low-pass lowPass ← coef · lowPass + (1 − coef) · sample, formed eight
         samples a step so that only one multiply-add per step waits for the step
