@@ -52,11 +52,19 @@ float CompKernel::processPeaks (float* peaksToGains, int n, const KernelParams& 
         return 0.0f;
 
     // The gain computer and the linear gain need only each sample's own value, so they
-    // run vectorised over the block before and after the recursion.
+    // run vectorised over the block before and after the recursion, or interleaved with
+    // it when the ballistics run alone from the start.
     const auto& vector = vectorKernels();
-    vector.peaksToTargets (x, n, { p.thresholdDb, p.kneeDb, p.slope });
-
+    const GainCurve curve { p.thresholdDb, p.kneeDb, p.slope };
     float smallest = 0.0f;
+    if (! isGliding (p) && p.outSmoothCoef <= 0.0f && releaseCoefDeep == releaseCoefShallow)
+    {
+        grDb = grOutDb = vector.peaksToGains (x, n, curve, attackCoef, releaseCoefShallow, grDb, smallest);
+        lastGain = x[n - 1];
+        return smallest;
+    }
+    vector.peaksToTargets (x, n, curve);
+
     int k = 0;
     auto finish = [&] (float out) {
         smallest = std::min (smallest, out);

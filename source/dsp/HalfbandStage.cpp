@@ -114,15 +114,10 @@ void HalfbandStage::processDown (int channel, float* output, int n, float* scrat
     std::memcpy (even, evenPast, sizeof (float) * (size_t) span);
     std::memcpy (oddPhase, oddPast, sizeof (float) * (size_t) odd);
 
-    const float* in = upsampled.getReadPointer (channel);
-    for (int i = 0; i < n; ++i)
-    {
-        even[span + i] = in[2 * i];
-        oddPhase[odd + i] = in[2 * i + 1];
-    }
-
-    vectorKernels().halfbandDown (even, oddPhase, span, down.pairTaps.data(), (int) down.pairTaps.size(),
-                                  down.centre, output, n);
+    const auto& vector = vectorKernels();
+    vector.deinterleave (upsampled.getReadPointer (channel), even + span, oddPhase + odd, n);
+    vector.halfbandDown (even, oddPhase, span, down.pairTaps.data(), (int) down.pairTaps.size(),
+                         down.centre, output, n);
 
     std::memcpy (evenPast, even + n, sizeof (float) * (size_t) span);
     std::memcpy (oddPast, oddPhase + n, sizeof (float) * (size_t) odd);

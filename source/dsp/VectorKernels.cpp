@@ -260,6 +260,13 @@ inline Floats zip (Floats a, Floats b, std::index_sequence<k...>) noexcept
     return __builtin_shufflevector (a, b, (k % 2 == 0 ? first + (int) k / 2 : lanes + first + (int) k / 2)...);
 }
 
+/** Every second lane of a and b together, from lane `first`: a's, then b's. */
+template <int first, std::size_t... k>
+inline Floats everySecond (Floats a, Floats b, std::index_sequence<k...>) noexcept
+{
+    return __builtin_shufflevector (a, b, (first + 2 * (int) k)...);
+}
+
 /** The half-band sums for outputs 0 to n − 1, `width` at a time and then one by one;
     each batch goes to write (first output's index, its sums, how many). */
 template <int width, typename Write>
@@ -358,6 +365,57 @@ void peaksToTargets (float* samples, int n, GainCurve curve) noexcept
     apply (samples, n, [curve] (Floats x) { return targetOf (x, curve); }, samples);
 }
 
+float peaksToGains (float* samples, int n, GainCurve curve, float attack, float release, float g,
+                    float& smallest) noexcept
+{
+    // A vector's worth of steps at a time, in a pipeline: the next vector's targets before
+    // the steps and the last one's gains after them, all in place. The vector math then
+    // sits among the steps, which wait on one another, and runs while they wait.
+    Floats least = smallest - Floats {};
+    auto targetsAt = [&] (int i) {
+        if (i + lanes <= n)
+            store (samples + i, targetOf (load (samples + i), curve));
+        else if (i < n)
+        {
+            const Floats t = targetOf (loadPart (samples + i, n - i), curve);
+            std::memcpy (samples + i, &t, sizeof (float) * (size_t) (n - i));
+        }
+    };
+    auto gainsAt = [&] (int i) {
+        const int used = std::min (lanes, n - i);
+        Floats out = least; // a short tail's unused lanes leave the least alone
+        if (used == lanes)
+            out = load (samples + i);
+        else
+            std::memcpy (&out, samples + i, sizeof (float) * (size_t) used);
+        least = out < least ? out : least;
+        const Floats gains = exp10Of (out * 0.05f);
+        if (used == lanes)
+            store (samples + i, gains);
+        else
+            std::memcpy (samples + i, &gains, sizeof (float) * (size_t) used);
+    };
+    targetsAt (0);
+    for (int i = 0; i < n; i += lanes)
+    {
+        targetsAt (i + lanes);
+        for (int j = i; j < std::min (i + lanes, n); ++j)
+        {
+            const float target = samples[j];
+            const float attacked = attack * g + (1.0f - attack) * target;
+            const float released = release * g + (1.0f - release) * target;
+            g = target < g ? attacked : released;
+            samples[j] = g;
+        }
+        if (i > 0)
+            gainsAt (i - lanes);
+    }
+    gainsAt ((n - 1) / lanes * lanes);
+    for (int j = 0; j < lanes; ++j)
+        smallest = least[j] < smallest ? least[j] : smallest;
+    return g;
+}
+
 inline Floats magnitude (Floats x) noexcept
 {
     return (Floats) ((Ints) x & 0x7fffffff);
@@ -427,10 +485,26 @@ void halfbandDown (const float* even, const float* odd, int span, const float* t
     });
 }
 
+void deinterleave (const float* in, float* even, float* odd, int n) noexcept
+{
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        const Floats a = load (in + 2 * i), b = load (in + 2 * i + lanes);
+        store (even + i, everySecond<0> (a, b, std::make_index_sequence<lanes>()));
+        store (odd + i, everySecond<1> (a, b, std::make_index_sequence<lanes>()));
+    }
+    for (; i < n; ++i)
+    {
+        even[i] = in[2 * i];
+        odd[i] = in[2 * i + 1];
+    }
+}
+
 } // namespace
 
 extern const VectorKernels kernels;
-const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, halfbandUp,
-                              halfbandDown, dcBlock, peaks, linkedPeaks, applyGain };
+const VectorKernels kernels { tanhInPlace, log10InPlace, exp10InPlace, saturate, peaksToTargets, peaksToGains,
+                              halfbandUp, halfbandDown, deinterleave, dcBlock, peaks, linkedPeaks, applyGain };
 
 } // namespace sv::VECTOR_ISA

@@ -49,6 +49,14 @@ struct VectorKernels
         20 log10 (max (peak, 1e-6)) against the curve, exactly as CompKernel computes it. */
     void (*peaksToTargets) (float* samples, int n, GainCurve curve) noexcept;
 
+    /** CompKernel's block path when the release has a single coefficient: each peak's
+        target as peaksToTargets, then step by step from g the ballistics g ← target < g ?
+        attack × g + (1 − attack) × target : release × g + (1 − release) × target, and each
+        step's g to the linear gain 10^(g × 0.05) as exp10, in place of the peak. Returns
+        the last g; smallest becomes the least of itself and every g. */
+    float (*peaksToGains) (float* samples, int n, GainCurve curve, float attack, float release, float g,
+                           float& smallest) noexcept;
+
     /** One half-band filter's upsampling: out[2i] = Σm (x[i + m] + x[i + span − m]) × taps[m]
         (the symmetric half, summed in tap order from m = 0) and out[2i + 1] =
         x[i + (span + 1) / 2] × centre (the centre tap), for i < n. */
@@ -60,6 +68,9 @@ struct VectorKernels
         halfbandUp. */
     void (*halfbandDown) (const float* even, const float* odd, int span, const float* taps, int numTaps,
                           float centre, float* out, int n) noexcept;
+
+    /** Splits 2n interleaved samples: even[i] = in[2i] and odd[i] = in[2i + 1]. */
+    void (*deinterleave) (const float* in, float* even, float* odd, int n) noexcept;
 
     /** Removes the DC from left, and from right unless it is null, in place: each sample
         less the low-pass lowPass ← coef · lowPass + (1 − coef) · sample, formed eight

@@ -130,7 +130,8 @@ TEST (CompKernel, TimeToCoefficient)
 // The block path skips the coefficient glide once it has settled and takes its level and
 // gain from the vector math; it must still follow step() sample by sample (to the vector
 // math's rounding), through changes of the settings that start a glide again, with a
-// programme-dependent release and with a single one (its branch-free ballistics).
+// programme-dependent release and with a single one, the last block with it settled from
+// its start (the path that interleaves the vector math with the ballistics).
 TEST (CompKernel, BlockPathFollowsTheStepPath)
 {
     auto settings = [] (float attackMs, float releaseMs, float thresholdDb, float deepReleaseMs = 150.0f) {
@@ -144,7 +145,8 @@ TEST (CompKernel, BlockPathFollowsTheStepPath)
     };
     const sv::KernelParams blocks[] = { settings (10, 1800, -18), settings (10, 1800, -18), settings (0.1f, 50, -30),
                                         settings (0.1f, 50, -30), settings (80, 400, -6), settings (80, 400, -6),
-                                        settings (5, 120, -24, 120), settings (5, 120, -24, 120) };
+                                        settings (5, 120, -24, 120), settings (5, 120, -24, 120),
+                                        settings (5, 120, -24, 120) };
     sv::CompKernel stepped, blockwise;
     juce::Random random (7);
     int changedBlocks = 0;

@@ -165,6 +165,12 @@ TEST (VectorMath, InstructionSetsAgreeToTheBit)
         { "exp10", [&] (auto& k) { auto x = input; k.exp10 (x.data(), n); return x; } },
         { "saturate", [&] (auto& k) { auto x = input; k.saturate (x.data(), gains.data(), n); return x; } },
         { "peaksToTargets", [&] (auto& k) { auto x = input; k.peaksToTargets (x.data(), n, curve); return x; } },
+        { "peaksToGains", [&] (auto& k) {
+              auto x = input;
+              float smallest = -1.0f;
+              const float last = k.peaksToGains (x.data(), n, curve, 0.9f, 0.999f, -3.0f, smallest);
+              x.insert (x.end(), { last, smallest });
+              return x; } },
         { "halfbandUp", [&] (auto& k) {
               std::vector<float> out ((size_t) (2 * n));
               k.halfbandUp (input.data(), 2 * (int) taps.size(), taps.data(), (int) taps.size(), 0.47f, out.data(), n - 2 * (int) taps.size());
