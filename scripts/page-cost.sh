@@ -3,7 +3,10 @@
 #  1. Chromium's layout count over 10 s of meter readings pushed at 30 Hz (the page alone);
 #  2. the CPU the editor's web process uses over 30 s in the built Standalone under Xvfb,
 #     with a drum-and-bass clip playing through it on JACK's dummy driver (ALSA's JACK
-#     plug-in for the output, ALSA's file plug-in feeding the clip to the input).
+#     plug-in for the output, ALSA's file plug-in feeding the clip to the input), and its
+#     minor page faults a second: each paint maps a fresh bitmap and faults in the pages it
+#     touches, so they follow the painted area and vary far less than the CPU share when
+#     other work shares the machine.
 # Usage: scripts/page-cost.sh [--graph] [build folder]   (needs the Standalone and kelvane-demo-clip built)
 #   --graph: with the graph panel open (the user's choice the editor opens with)
 set -euo pipefail
@@ -79,13 +82,14 @@ done
 sleep 8 # the page loads and the meters settle on the clip
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+faults() { awk '{ print $10 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-before_web=$(ticks "$web") before_app=$(ticks "$app") before_helper=$(ticks "$helper")
+before_web=$(ticks "$web") before_app=$(ticks "$app") before_helper=$(ticks "$helper") before_faults=$(faults "$web")
 sleep "$seconds"
-after_web=$(ticks "$web") after_app=$(ticks "$app") after_helper=$(ticks "$helper")
+after_web=$(ticks "$web") after_app=$(ticks "$app") after_helper=$(ticks "$helper") after_faults=$(faults "$web")
 share() { awk -v t=$(($2 - $1)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f %% of a core", 100 * t / hz / s }'; }
 echo "== CPU over $seconds s with the clip playing"
-echo "web process: $(share "$before_web" "$after_web")"
+echo "web process: $(share "$before_web" "$after_web"), $(((after_faults - before_faults) / seconds)) minor page faults a second"
 echo "helper:      $(share "$before_helper" "$after_helper")"
 echo "Standalone:  $(share "$before_app" "$after_app")"
 import -window root "$work/playing.png" && cp "$work/playing.png" "${PAGE_COST_SHOT:-/dev/null}" 2> /dev/null || true

@@ -21,11 +21,12 @@ const LEGEND = [['IN', '#c2c2c2'], ['OUT', COLOURS.output], ['GR', COLOURS.reduc
 const LEGEND_SPACING = 32;
 const FONT = '10px "Hanken Grotesk", sans-serif';
 
-// The canvases the panel draws on and what it keeps between ticks: the backing stores'
-// scale, how far the history is drawn, and the curve's drawing, redrawn only when the
-// size or the law changes.
+// The canvases the panel draws on (and the one off the page the history's ticks are
+// drawn on first) and what it keeps between ticks: the backing stores' scale, how far
+// the history is drawn, and the curve's drawing, redrawn only when the size or the law
+// changes.
 export function createGraph() {
-  return { history: null, curve: null, scale: 0, plot: null, drawnTo: null, epoch: 0, lastOut: null, curveKey: '', curveGrid: null, point: null };
+  return { history: null, back: null, curve: null, scale: 0, plot: null, drawnTo: null, epoch: 0, lastOut: null, curveKey: '', curveGrid: null, point: null };
 }
 
 function sized(canvas, { width, height }, scale) {
@@ -155,8 +156,11 @@ function drawColumn(ctx, graph, h, frame, x, w) {
 // The history scrolls as a bitmap: each tick the plot moves left by the columns of the
 // frames that came into view, and only those are drawn. A frame's column lies at whole
 // device pixels counted from the first frame, so columns never blur as they move.
+// The tick is drawn on a canvas off the page, then copied over the plot alone: moved
+// on the page's canvas itself, the plot would have to be copied in the 'copy' mode (not
+// blended with what was there), which counts as a change of the whole canvas, and the
+// page would repaint the labels around the plot each tick.
 function paintHistory(graph, h) {
-  const ctx = graph.history.getContext('2d');
   const { left, top, width, height } = graph.plot;
   const step = width / HISTORY_FRAMES;
   const at = (frame) => Math.round(frame * step);
@@ -164,27 +168,25 @@ function paintHistory(graph, h) {
   const whole = graph.drawnTo === null || graph.epoch !== h.epoch || end < graph.drawnTo || end - graph.drawnTo >= HISTORY_FRAMES;
   const from = whole ? Math.max(end - HISTORY_FRAMES, 0) : graph.drawnTo;
   if (end === from && !whole) return;
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  const back = graph.back.getContext('2d');
+  back.clearRect(left, top, width, height);
   if (whole) {
-    ctx.clearRect(left, top, width, height);
-    drawColumnGrid(ctx, graph, left, width);
+    drawColumnGrid(back, graph, left, width);
     graph.lastOut = null;
   } else {
-    // Copied, not blended over what was there; the clip keeps the copy to the plot.
     const shift = at(end) - at(from);
-    ctx.beginPath();
-    ctx.rect(left, top, width, height);
-    ctx.clip();
-    ctx.globalCompositeOperation = 'copy';
-    ctx.drawImage(graph.history, left + shift, top, width - shift, height, left, top, width - shift, height);
-    ctx.globalCompositeOperation = 'source-over';
+    back.drawImage(graph.history, left + shift, top, width - shift, height, left, top, width - shift, height);
   }
   for (let frame = from; frame < end; frame++) {
     const x = left + width - (at(end) - at(frame));
     const w = at(frame + 1) - at(frame);
-    if (w > 0) drawColumn(ctx, graph, h, frame, x, w);
+    if (w > 0) drawColumn(back, graph, h, frame, x, w);
   }
+  const ctx = graph.history.getContext('2d');
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(left, top, width, height);
+  ctx.drawImage(graph.back, left, top, width, height, left, top, width, height);
   ctx.restore();
   graph.drawnTo = end;
   graph.epoch = h.epoch;
@@ -238,6 +240,9 @@ function fitGraph(graph, uiSize) {
   if (graph.scale === scale) return;
   graph.scale = scale;
   drawHistoryGrid(sized(graph.history, HISTORY_SIZE, scale));
+  graph.back ??= document.createElement('canvas');
+  graph.back.width = graph.history.width;
+  graph.back.height = graph.history.height;
   sized(graph.curve, CURVE_CANVAS, scale);
   graph.plot = plotPixels(scale);
   graph.drawnTo = null;

@@ -50,6 +50,37 @@ test('with the graph open and frames arriving, the page lays out at most once a 
   await page.close();
 });
 
+// The history canvas's pixels, and its plot's left edge in them.
+const historyPixels = (page) => page.locator('canvas.graph-history').evaluate((c) => ({
+  width: c.width, data: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data),
+}));
+const PLOT_LEFT = 30;
+
+test('the scrolled history is the picture the panel draws whole from the same frames', async () => {
+  const { page } = await clockedSurface();
+  await page.evaluate(() => window.SV.setParam('view.graph', true));
+  for (const [size, other] of [[100, 125], [150, 100]]) {
+    await page.evaluate((n) => window.SV.setParam('ui.size', n), size);
+    await pushMeters(page, 4, true);
+    await page.clock.runFor(300); // every frame drawn
+    const scrolled = await historyPixels(page);
+    for (const n of [other, size]) {
+      await page.evaluate((to) => window.SV.setParam('ui.size', to), n);
+      await page.clock.runFor(100);
+    }
+    const whole = await historyPixels(page);
+    // The first column joins its output line to a frame no longer kept: it may differ.
+    const firstColumns = Math.ceil(((PLOT_LEFT + 3) * size) / 100);
+    const differing = new Set();
+    for (let i = 0; i < whole.data.length; i++) {
+      const x = (i >> 2) % whole.width;
+      if (whole.data[i] !== scrolled.data[i] && x >= firstColumns) differing.add(x);
+    }
+    assert.equal(differing.size, 0, `${size} %: columns ${[...differing].slice(0, 8)} differ`);
+  }
+  await page.close();
+});
+
 // Input level to output level (dB) for a 6 dB knee, worked out by hand from the law:
 // unchanged below the knee, 1/ratio above it, (over + 3)^2 (1/ratio - 1) / 12 across it.
 const LAWS = [
