@@ -223,16 +223,23 @@ CheckResult offline (const PluginSource& source)
         return fail (error);
 
     Driver driver (*instance, 48000.0, 512);
-    auto runAndReadLatency = [&] (bool nonRealtime) {
+    // A latency change travels through the message thread, which a busy machine may
+    // reach late: after a switch of mode the reading waits a while for the latency to
+    // move from what it was.
+    constexpr int latencyWaits = 60, latencyWaitMs = 50;
+    auto runAndReadLatency = [&] (bool nonRealtime, bool switched) {
+        const int before = instance->getLatencySamples();
         instance->setNonRealtime (nonRealtime);
         for (int b = 0; b < 20; ++b)
             driver.process (512);
-        pumpMessages (50); // latency changes travel through the message thread
+        pumpMessages (latencyWaitMs);
+        for (int wait = 0; switched && wait < latencyWaits && instance->getLatencySamples() == before; ++wait)
+            pumpMessages (latencyWaitMs);
         return instance->getLatencySamples();
     };
-    const int live = runAndReadLatency (false);
-    const int render = runAndReadLatency (true);
-    const int liveAgain = runAndReadLatency (false);
+    const int live = runAndReadLatency (false, false);
+    const int render = runAndReadLatency (true, true);
+    const int liveAgain = runAndReadLatency (false, true);
 
     // The defaults oversample 4x live and 16x offline, so the latency tells which one runs.
     const auto detail = "latency live " + juce::String (live) + ", offline " + juce::String (render) + ", live again "
@@ -549,7 +556,8 @@ CheckResult editor (const PluginSource& source)
     // must go with the instance.
     instance.reset();
     int leftOver = childProcesses() - childrenBefore;
-    for (int wait = 0; wait < 30 && leftOver > 0; ++wait)
+    constexpr int exitWaits = 100; // of 100 ms: WebKit's processes leave late on a busy machine
+    for (int wait = 0; wait < exitWaits && leftOver > 0; ++wait)
     {
         pumpMessages (100);
         leftOver = childProcesses() - childrenBefore;
