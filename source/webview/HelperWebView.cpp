@@ -1,4 +1,5 @@
 #include "HelperWebView.h"
+#include "ClientConfigureEvents.h"
 #include "XErrorTrap.h"
 
 namespace sv
@@ -140,6 +141,7 @@ void HelperWebView::embedPlug (const juce::String& windowId)
         return;
 
     embedded = std::make_unique<juce::XEmbedComponent> (window, false, false);
+    ClientConfigureEvents::ignore (window); // this view sets the plug's bounds itself
     addAndMakeVisible (*embedded);
     embedded->setBounds (getLocalBounds());
 }
